@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs every Debian 12 package this project needs to build, test and run.
+# Does nothing when all of them are present; runs `apt-get update` only when one is missing.
+set -euo pipefail
+
+packages=(
+  # toolchain and test tools
+  build-essential cmake ninja-build pkg-config git
+  libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
+  # engine
+  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
+  nlohmann-json3-dev
+  # asset program
+  libcairo2-dev
+  # fonts: theme font, system bold font, icon glyphs
+  fonts-roboto-unhinted fonts-dejavu-core fonts-material-design-icons-iconfont
+  # desktop web view (optional run-time part) and its test display
+  libwebkit2gtk-4.1-dev xvfb xauth x11-utils xdotool
+  # contact page tests in a real browser
+  chromium
+  # screenshots comparisons and figures
+  imagemagick hyperfine time
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "install-deps: installing ${missing[*]}"
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,45 @@
+// Basic value types of the display engine and the letterbox geometry of the content area.
+#pragma once
+
+#include <algorithm>
+
+namespace platform {
+
+struct Color {
+  float r = 0, g = 0, b = 0, a = 1;
+};
+
+struct Point {
+  float x = 0, y = 0;
+};
+
+// An axis-aligned rectangle; x and y are its top-left corner.
+struct Box {
+  float x = 0, y = 0, w = 0, h = 0;
+  bool contains(Point p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
+  float right() const { return x + w; }
+  float bottom() const { return y + h; }
+};
+
+// How the logical content area is fitted to the device screen: scaled uniformly as large as
+// fits, centred both ways. The visible area is the whole screen in content units; its origin
+// has x and y of 0 or less.
+struct Content_Geometry {
+  float content_width = 320;
+  float content_height = 480;
+  int device_width = 320;
+  int device_height = 480;
+  float scale = 1;     // device pixels per content unit
+  float offset_x = 0;  // device pixels from the screen's left edge to content x = 0
+  float offset_y = 0;  // device pixels from the screen's top edge to content y = 0
+  Box visible;         // the whole screen, in content units
+
+  static Content_Geometry letterbox(int device_width, int device_height, float content_width = 320,
+                                    float content_height = 480);
+
+  // Content units to device pixels and back.
+  Point to_device(Point content) const { return {offset_x + content.x * scale, offset_y + content.y * scale}; }
+  Point to_content(Point device) const { return {(device.x - offset_x) / scale, (device.y - offset_y) / scale}; }
+};
+
+}  // namespace platform
