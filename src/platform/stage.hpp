@@ -42,7 +42,10 @@ class Stage {
 
   // Delivers a touch: to the node that has the focus of this finger, else to the topmost
   // visible node under the point whose handler takes it (children last to first, inside
-  // clips). Returns whether a node took it. Removed nodes are destroyed afterwards.
+  // clips); a handler that returns false lets the touch reach what lies below. Alpha does
+  // not matter for hitting, visibility does. When the node holding the focus is removed, the
+  // rest of that touch goes to nobody. Returns whether a node took it. Removed nodes are
+  // destroyed afterwards.
   bool dispatch_touch(const Touch_Event& event);
   // Gives the rest of the current touch of `finger` to `node`, wherever the finger moves;
   // nullptr releases it. The focus ends by itself with the touch's end.
@@ -86,6 +89,7 @@ class Stage {
   std::vector<std::pair<Listener_Id, Key_Listener>> key_listeners_;
   std::vector<std::pair<Listener_Id, std::function<void(double)>>> frame_listeners_;
   Listener_Id next_listener_ = 1;
+  int depth_ = 0;  // nesting of dispatch and advance; garbage is collected at depth 0 only
 };
 
 }  // namespace platform
