@@ -57,10 +57,10 @@ class Scene_Manager_Test : public ::testing::Test {
     return nullptr;
   }
 
+  Events log;  // outlives the scenes, which log their destruction
   platform_time_test::Fixed_Metrics metrics;
   platform::Stage stage;
   platform::Scene_Manager scenes{stage};
-  Events log;
 };
 
 TEST_F(Scene_Manager_Test, FirstFadeCreatesAtOnceAndShowsAtTheEnd) {

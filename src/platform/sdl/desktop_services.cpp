@@ -1,0 +1,159 @@
+#include "platform/sdl/desktop_services.hpp"
+
+#include <SDL.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+extern char** environ;
+
+namespace platform::sdl {
+
+struct Desktop_Native_Services::Web_View {
+  std::string file;
+  Box screen_area;  // screen pixels
+};
+
+bool is_web_address(const std::string& url) {
+  const bool scheme = url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0;
+  if (!scheme) return false;
+  const std::size_t host = url.find("://") + 3;
+  if (host >= url.size()) return false;
+  for (unsigned char c : url) {
+    if (c <= 0x20 || c == 0x7F) return false;
+  }
+  return true;
+}
+
+bool is_android_package(const std::string& name) {
+  if (name.empty() || name.size() > 255) return false;
+  bool segment_start = true;
+  int dots = 0;
+  for (char c : name) {
+    if (c == '.') {
+      if (segment_start) return false;
+      segment_start = true;
+      ++dots;
+      continue;
+    }
+    const bool letter = std::isalpha(static_cast<unsigned char>(c)) != 0;
+    const bool digit_or_underscore = std::isdigit(static_cast<unsigned char>(c)) != 0 || c == '_';
+    if (segment_start ? !letter : !(letter || digit_or_underscore)) return false;
+    segment_start = false;
+  }
+  return !segment_start && dots >= 1;
+}
+
+std::string language_of_locale(const std::string& locale) {
+  std::string language;
+  for (char c : locale) {
+    if (!std::isalpha(static_cast<unsigned char>(c))) break;
+    language += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return language;
+}
+
+Desktop_Native_Services::Desktop_Native_Services(Console& console, Desktop_Services_Options options)
+    : console_(console), options_(std::move(options)) {}
+
+Desktop_Native_Services::~Desktop_Native_Services() {
+  remove_web_view();
+  reap_children();
+}
+
+void Desktop_Native_Services::show_web_view(const std::string& resource_file, Box area) {
+  remove_web_view();
+  namespace fs = std::filesystem;
+  const fs::path relative(resource_file);
+  bool inside = !resource_file.empty() && relative.is_relative();
+  for (const auto& part : relative) {
+    if (part == "..") inside = false;
+  }
+  const fs::path path = fs::path(options_.resources_dir) / relative;
+  std::error_code ec;
+  if (!inside || !fs::is_regular_file(path, ec)) {
+    console_.line("Web view: no resource file " + resource_file);
+    return;
+  }
+  Box screen = area;
+  if (options_.geometry) {
+    const Content_Geometry g = options_.geometry();
+    const Point origin = options_.window_origin ? options_.window_origin() : Point{};
+    const Point a = g.to_device({area.x, area.y});
+    screen = {origin.x + a.x, origin.y + a.y, area.w * g.scale, area.h * g.scale};
+  }
+  web_view_ = std::make_unique<Web_View>(Web_View{resource_file, screen});
+  console_.line("Web view: " + resource_file + " at " + std::to_string(static_cast<int>(screen.x)) + "," +
+                std::to_string(static_cast<int>(screen.y)) + " " + std::to_string(static_cast<int>(screen.w)) +
+                "x" + std::to_string(static_cast<int>(screen.h)));
+}
+
+void Desktop_Native_Services::remove_web_view() { web_view_.reset(); }
+
+void Desktop_Native_Services::poll() { reap_children(); }
+
+void Desktop_Native_Services::open_url(const std::string& url) {
+  if (!is_web_address(url)) {
+    console_.line("Not opened, not a web address: " + url);
+    return;
+  }
+  spawn_browser(url);
+}
+
+void Desktop_Native_Services::store_popup(const std::string& ios_app_id, const std::string& android_package,
+                                          const std::vector<std::string>& android_stores) {
+  (void)ios_app_id;
+  (void)android_stores;
+  if (!is_android_package(android_package)) {
+    console_.line("Store page not opened, not a package name: " + android_package);
+    return;
+  }
+  spawn_browser("https://play.google.com/store/apps/details?id=" + android_package);
+}
+
+void Desktop_Native_Services::spawn_browser(const std::string& url) {
+  reap_children();
+  std::string program = "xdg-open";
+  std::string address = url;
+  char* argv[] = {program.data(), address.data(), nullptr};
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ);
+  if (rc != 0) {
+    console_.line("Could not open " + url + ": " + std::strerror(rc));
+    return;
+  }
+  children_.push_back(pid);
+  console_.line("Opening " + url);
+}
+
+void Desktop_Native_Services::reap_children() {
+  std::erase_if(children_, [](pid_t pid) {
+    int status = 0;
+    const pid_t r = waitpid(pid, &status, WNOHANG);
+    return r == pid || (r < 0 && errno == ECHILD);
+  });
+}
+
+std::string Desktop_Native_Services::ui_language() const {
+  if (options_.ui_language) return *options_.ui_language;
+  std::string language = "en";
+  if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
+    if (locales[0].language) {
+      const std::string first = language_of_locale(locales[0].language);
+      if (!first.empty()) language = first;
+    }
+    SDL_free(locales);
+  }
+  return language;
+}
+
+std::string Desktop_Native_Services::platform_name() const {
+  if (options_.platform_name) return *options_.platform_name;
+  return SDL_GetPlatform();
+}
+
+}  // namespace platform::sdl

@@ -1,0 +1,69 @@
+// The desktop's native services: the browser through xdg-open, the store's web page, the web
+// view helper, and the device answers from SDL.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+#include "platform/geometry.hpp"
+#include "platform/services.hpp"
+
+namespace platform::sdl {
+
+struct Desktop_Services_Options {
+  std::string resources_dir;
+  std::optional<std::string> ui_language;    // instead of SDL's preferred locale
+  std::optional<std::string> platform_name;  // instead of SDL_GetPlatform()
+  bool simulator = true;
+  // Screen pixels of the content area's device pixel (0, 0) and the geometry, for web views.
+  std::function<Point()> window_origin;
+  std::function<Content_Geometry()> geometry;
+};
+
+class Desktop_Native_Services : public Native_Services {
+ public:
+  Desktop_Native_Services(Console& console, Desktop_Services_Options options);
+  ~Desktop_Native_Services() override;
+
+  void show_web_view(const std::string& resource_file, Box area) override;
+  void remove_web_view() override;
+  // Opens http and https addresses with xdg-open (no shell; the address is one argument).
+  void open_url(const std::string& url) override;
+  // Opens the store's web page of the Android package.
+  void store_popup(const std::string& ios_app_id, const std::string& android_package,
+                   const std::vector<std::string>& android_stores) override;
+  void request_exit() override { exit_requested_ = true; }
+  std::string ui_language() const override;
+  std::string platform_name() const override;
+  bool is_simulator() const override { return options_.simulator; }
+  void hide_status_bar() override {}
+
+  bool exit_requested() const { return exit_requested_; }
+  // Lets the web view follow the window; called by the main loop on each wake.
+  void poll();
+
+ private:
+  struct Web_View;
+  void spawn_browser(const std::string& url);
+  void reap_children();
+
+  Console& console_;
+  Desktop_Services_Options options_;
+  bool exit_requested_ = false;
+  std::vector<pid_t> children_;
+  std::unique_ptr<Web_View> web_view_;
+};
+
+// True for an http or https address without spaces or control characters.
+bool is_web_address(const std::string& url);
+// True for an Android package name such as "com.maker.app".
+bool is_android_package(const std::string& name);
+// The language part of a locale ("es" of "es_MX"), lower case; "" when it has none.
+std::string language_of_locale(const std::string& locale);
+
+}  // namespace platform::sdl
