@@ -1,10 +1,38 @@
 #include "Scripts/User_Settings.hpp"
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 bool Has_Field(const nlohmann::json& record, const std::string& field) {
   auto found = record.find(field);
   return found != record.end() && !found->is_null();
+}
+
+// The record's `Language` as a language number, when it is a whole number in int range.
+std::optional<int> Language_Number(const nlohmann::json& record) {
+  if (!record.is_object()) return std::nullopt;
+  auto found = record.find(User_Settings::Language);
+  if (found == record.end()) return std::nullopt;
+  constexpr double Lowest = std::numeric_limits<int>::min();
+  constexpr double Highest = std::numeric_limits<int>::max();
+  if (found->is_number_integer()) {
+    if (found->is_number_unsigned()) {
+      auto value = found->get<std::uint64_t>();
+      if (value > static_cast<std::uint64_t>(Highest)) return std::nullopt;
+      return static_cast<int>(value);
+    }
+    auto value = found->get<std::int64_t>();
+    if (value < Lowest || value > Highest) return std::nullopt;
+    return static_cast<int>(value);
+  }
+  if (found->is_number_float()) {
+    double value = found->get<double>();
+    if (!(value >= Lowest && value <= Highest) || std::trunc(value) != value) return std::nullopt;
+    return static_cast<int>(value);
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -41,4 +69,12 @@ nlohmann::json Read_User_Settings_At_Start(Save_Me& store, const std::string& de
   nlohmann::json defaults = First_Use_Defaults(device_ui_language);
   store.Save_File(User_Settings::File_Name, defaults);
   return defaults;
+}
+
+const Language_Table& Choose_Language_Table(const nlohmann::json& record) {
+  const std::vector<Language_Table>& tables = Language_Translations();
+  if (std::optional<int> number = Language_Number(record)) {
+    if (const Language_Table* found = Find_Language_By_Number(*number)) return *found;
+  }
+  return tables.front();
 }

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Scripts/Language_Translations.hpp"
 #include "Scripts/Save_Me.hpp"
 
 namespace User_Settings {
@@ -42,3 +43,8 @@ nlohmann::json First_Use_Defaults(const std::string& device_ui_language);
 // are saved at once; otherwise the record is returned as read. When the folder can be
 // neither read nor written the defaults are returned all the same, for this run only.
 nlohmann::json Read_User_Settings_At_Start(Save_Me& store, const std::string& device_ui_language);
+
+// The current language table for a record: the first table whose Number equals the record's
+// `Language`, else the first table (English). A `Language` that is not a whole number, or is
+// missing, matches no table. The record is not changed.
+const Language_Table& Choose_Language_Table(const nlohmann::json& record);

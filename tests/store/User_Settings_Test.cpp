@@ -133,4 +133,58 @@ TEST_F(User_Settings_Test, UnwritableFolderKeepsTheDefaultsInMemory) {
   EXPECT_EQ(console.take(), (Lines{lines::Absent, lines::Failed, lines::Absent, lines::Failed}));
 }
 
+TEST(Choose_Language_Table_Test, FirstTableWithTheRecordsNumberElseEnglish) {
+  const std::vector<Language_Table>& tables = Language_Translations();
+  ASSERT_GE(tables.size(), 2u);
+  const Language_Table* english = &tables[0];
+  const Language_Table* spanish = &tables[1];
+  struct Case {
+    const char* record;
+    const Language_Table* table;
+  };
+  const Case cases[] = {
+      {R"({"Language":1})", english},
+      {R"({"Language":2})", spanish},
+      {R"({"Language":2.0})", spanish},
+      {R"({"Language":0})", english},
+      {R"({"Language":-2})", english},
+      {R"({"Language":99})", english},
+      {R"({"Language":4294967298})", english},
+      {R"({"Language":18446744073709551615})", english},
+      {R"({"Language":2.5})", english},
+      {R"({"Language":1e300})", english},
+      {R"({"Language":"2"})", english},
+      {R"({"Language":"Español"})", english},
+      {R"({"Language":true})", english},
+      {R"({"Language":null})", english},
+      {R"({"Measurement":"Metric"})", english},
+      {R"([2])", english},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(&Choose_Language_Table(json::parse(c.record)), c.table) << c.record;
+  for (const Language_Table& table : tables)
+    EXPECT_EQ(&Choose_Language_Table(json{{"Language", table.Number}}), &table) << table.Name;
+}
+
+TEST_F(User_Settings_Test, LanguageMatchingNoTableLeavesEnglishAndTheRecordAlone) {
+  json stored = Defaults_With_Language(1);
+  stored["Language"] = 9;
+  stored["TC_Accepted"] = true;
+  Save_Me(folder, console).Save_File("User_Settings", stored);
+  const std::string text = Read_Text(settings_path());
+
+  const json record = read_at_start("es");
+  EXPECT_EQ(record, stored);
+  EXPECT_EQ(&Choose_Language_Table(record), &Language_Translations().front());
+  EXPECT_EQ(record, stored);
+  EXPECT_EQ(Read_Text(settings_path()), text);
+}
+
+TEST_F(User_Settings_Test, SpanishDeviceOnFirstStartChoosesTheSpanishTable) {
+  const json record = read_at_start("es");
+  EXPECT_EQ(Choose_Language_Table(record).Number, 2);
+  EXPECT_EQ(&Choose_Language_Table(read_at_start("en")), &Language_Translations()[1])
+      << "the record on file keeps its language";
+}
+
 }  // namespace
