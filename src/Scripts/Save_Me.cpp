@@ -114,8 +114,22 @@ bool Replace_Atomically(const std::filesystem::path& folder, const std::filesyst
 std::string Layout_Pass(const std::string& compact_text) {
   std::string laid_out;
   laid_out.reserve(compact_text.size() + compact_text.size() / 4 + 8);
+  bool in_text = false;  // inside a quoted JSON string, whose characters are kept as they are
+  bool escaped = false;  // the previous character inside the string was a backslash
   for (char c : compact_text) {
+    if (in_text) {
+      laid_out += c;
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        in_text = false;
+      }
+      continue;
+    }
     switch (c) {
+      case '"': in_text = true; laid_out += c; break;
       case ',': laid_out += ",\n\t"; break;
       case '[': laid_out += "[\n\t"; break;
       case ']': laid_out += "\n]"; break;
@@ -127,7 +141,7 @@ std::string Layout_Pass(const std::string& compact_text) {
   return laid_out;
 }
 
-std::string Settings_File_Text(const nlohmann::json& record) {
+std::string Record_File_Text(const nlohmann::json& record) {
   // Invalid UTF-8 in a text is replaced rather than refused, so encoding never fails.
   return Layout_Pass(record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
@@ -201,7 +215,7 @@ void Save_Me::Save_File(const std::string& name, const nlohmann::json& record) {
   }
   std::string text;
   try {
-    text = Settings_File_Text(record);
+    text = Record_File_Text(record);
   } catch (...) {
     // Out of memory while encoding: nothing is written, the file stays as it was.
     Console_.line(failed);

@@ -22,10 +22,12 @@
 // The file text of a compact JSON encoding: breaks a line after each comma and opening
 // bracket (then a tab), before each closing bracket, after each opening brace and before each
 // closing brace. A flat record thus becomes one member per line between lone braces.
+// Characters inside quoted texts are kept as they are, so that a text holding any of the five
+// still decodes to itself.
 std::string Layout_Pass(const std::string& compact_text);
 
 // The exact text that Save_File writes for a record: its compact encoding, laid out.
-std::string Settings_File_Text(const nlohmann::json& record);
+std::string Record_File_Text(const nlohmann::json& record);
 
 class Save_Me {
  public:

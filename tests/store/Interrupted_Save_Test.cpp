@@ -105,7 +105,7 @@ TEST_F(Interrupted_Save_Test, EveryKillLeavesOneWholeSavedRecord) {
     ASSERT_TRUE(first || *loaded == records[1]) << loaded->dump();
     ++found[first ? 0 : 1];
     ASSERT_FALSE(std::filesystem::exists(leftover)) << "the load removes the temporary file";
-    ASSERT_EQ(Read_Text(settings_path()), Settings_File_Text(*loaded));
+    ASSERT_EQ(Read_Text(settings_path()), Record_File_Text(*loaded));
   }
   std::printf("[ figures  ] %d kills: %d cut a save in progress (temporary file left); "
               "file held record 0 %d times, record 1 %d times\n",

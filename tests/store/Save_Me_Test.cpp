@@ -39,6 +39,8 @@ TEST(Layout_Pass_Test, ReplacesEachOfTheFiveCharactersOnce) {
       {"[1,2]", "[\n\t1,\n\t2\n]"},
       {"{\"a\":[1,{\"b\":[]}]}", "{\n\"a\":[\n\t1,\n\t{\n\"b\":[\n\t\n]\n}\n]\n}"},
       {"\"plain\"", "\"plain\""},
+      {"{\"a\":\"x,[y]{z}\",\"b\":1}", "{\n\"a\":\"x,[y]{z}\",\n\t\"b\":1\n}"},
+      {"[\"q\\\",\\\\\",2]", "[\n\t\"q\\\",\\\\\",\n\t2\n]"},
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(Layout_Pass(c.compact), c.laid_out) << c.compact;
@@ -71,7 +73,7 @@ TEST_F(Save_Me_Test, SettingsRecordIsWrittenAsSevenLines) {
   Save_Me store = store_for(folder);
   store.Save_File("User_Settings", Settings_Record);
   const std::string text = Read_Text(settings_path());
-  EXPECT_EQ(text, Settings_File_Text(Settings_Record));
+  EXPECT_EQ(text, Record_File_Text(Settings_Record));
   ASSERT_FALSE(text.empty());
   EXPECT_EQ(text.back(), '}') << "no line break after the closing brace";
 
@@ -107,7 +109,7 @@ TEST_F(Save_Me_Test, ShorterRecordOverLongerLeavesExactlyTheNewText) {
   store.Save_File("User_Settings", longer);
   const json shorter = {{"TC_Accepted", true}, {"Toggle_Settings", true}};
   store.Save_File("User_Settings", shorter);
-  EXPECT_EQ(Read_Text(settings_path()), Settings_File_Text(shorter));
+  EXPECT_EQ(Read_Text(settings_path()), Record_File_Text(shorter));
   EXPECT_EQ(store.Load_File("User_Settings"), shorter);
 }
 
@@ -115,7 +117,8 @@ TEST_F(Save_Me_Test, ValuesComeBackWithTheirTypes) {
   Save_Me store = store_for(folder);
   const json record = {{"yes", true},           {"no", false},       {"whole", 42},
                        {"negative", -7},        {"fraction", 13.65}, {"text", "Regional Ñandú"},
-                       {"empty_text", ""},      {"tiny", 1e-5}};
+                       {"empty_text", ""},      {"tiny", 1e-5},
+                       {"marks", "a,b [c] {d} \"e,\" f\\"}};
   store.Save_File("Values", record);
   std::optional<json> back = store.Load_File("Values");
   ASSERT_TRUE(back);
@@ -173,7 +176,7 @@ TEST_F(Save_Me_Test, LeftoverTemporaryFileIsIgnoredAndRemoved) {
 
   // A leftover next to no file at all: the load still reports a fresh file.
   std::filesystem::remove(settings_path());
-  Write_Text(leftover, Settings_File_Text(Settings_Record));
+  Write_Text(leftover, Record_File_Text(Settings_Record));
   EXPECT_EQ(store.Load_File("User_Settings"), std::nullopt);
   EXPECT_EQ(console.take(), (Lines{lines::Absent, lines::Created, lines::Loaded}));
   EXPECT_EQ(Folder_Entries(folder), (Lines{"User_Settings.json"}));
@@ -236,12 +239,12 @@ TEST_F(Save_Me_Test, ReadOnlyFolderKeepsTheOldFile) {
 
 TEST_F(Save_Me_Test, UnreadableFileIsReportedAndKept) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not restrict root";
-  Write_Text(settings_path(), Settings_File_Text(Settings_Record));
+  Write_Text(settings_path(), Record_File_Text(Settings_Record));
   std::filesystem::permissions(settings_path(), std::filesystem::perms::none);
   Save_Me store = store_for(folder);
   EXPECT_EQ(store.Load_File("User_Settings"), std::nullopt);
   EXPECT_EQ(console.take(), (Lines{lines::Absent, lines::Failed}));
-  EXPECT_EQ(std::filesystem::file_size(settings_path()), Settings_File_Text(Settings_Record).size());
+  EXPECT_EQ(std::filesystem::file_size(settings_path()), Record_File_Text(Settings_Record).size());
 }
 
 TEST_F(Save_Me_Test, NamesThatLeaveTheFolderAreRefused) {

@@ -39,7 +39,7 @@ TEST_F(User_Settings_Test, FirstStartWritesTheDefaultsAtOnce) {
   EXPECT_EQ(console.take(),
             (Lines{lines::Absent, lines::Created, lines::Loaded, lines::Saved_Existing}));
   EXPECT_EQ(on_file(), Defaults_With_Language(1));
-  EXPECT_EQ(Read_Text(settings_path()), Settings_File_Text(Defaults_With_Language(1)));
+  EXPECT_EQ(Read_Text(settings_path()), Record_File_Text(Defaults_With_Language(1)));
 
   // The next start uses the record on file and writes nothing.
   EXPECT_EQ(read_at_start("es"), Defaults_With_Language(1));
@@ -108,7 +108,7 @@ TEST_F(User_Settings_Test, DamagedOrEmptyFileLeadsToTheDefaults) {
     Write_Text(settings_path(), text);
     EXPECT_EQ(read_at_start("Spanish"), Defaults_With_Language(2));
     EXPECT_EQ(console.take(), (Lines{lines::Loaded, lines::Saved_Existing}));
-    EXPECT_EQ(Read_Text(settings_path()), Settings_File_Text(Defaults_With_Language(2)));
+    EXPECT_EQ(Read_Text(settings_path()), Record_File_Text(Defaults_With_Language(2)));
   }
 }
 
