@@ -96,7 +96,8 @@ json Driver::handle(const json& c) {
     }
     stage.advance(ms);
     stage.collect_garbage();
-    answer = {{"ok", true}, {"now_ms", stage.clock().now_ms()}};
+    // Frame steps of 1000/60 ms add up with rounding noise; microseconds are plenty.
+    answer = {{"ok", true}, {"now_ms", std::round(stage.clock().now_ms() * 1000) / 1000}};
   } else if (cmd == "touch") {
     std::string phase_text;
     double x = 0, y = 0;

@@ -42,14 +42,9 @@ Scene_Manager::Scene_Manager(Stage& stage) : stage_(stage), token_(std::make_sha
 }
 
 Scene_Manager::~Scene_Manager() {
+  remove_all();
   stage_.clock().cancel(finish_timer_);
-  // Newest first, as a stack of screens unwinds.
-  while (!live_.empty()) {
-    std::unique_ptr<Live> live = std::move(live_.back());
-    live_.pop_back();
-    if (live->scene) live->scene->destroy();
-  }
-  dead_.clear();
+  stage_.clock().cancel(cleanup_timer_);
 }
 
 void Scene_Manager::register_scene(const std::string& name, Factory factory) {
@@ -185,6 +180,11 @@ void Scene_Manager::remove_hidden() {
     if (live->name != current_ && live->name != incoming_) hidden.push_back(live->name);
   }
   for (const auto& name : hidden) remove(name);
+}
+
+void Scene_Manager::remove_all() {
+  while (!live_.empty()) remove(live_.back()->name);
+  dead_.clear();
 }
 
 std::string Scene_Manager::current() const { return changing() ? incoming_ : current_; }

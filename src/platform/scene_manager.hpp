@@ -61,6 +61,9 @@ class Scene_Manager {
   void remove(const std::string& name);
   // Destroys every scene that is not the current one and not part of a running change.
   void remove_hidden();
+  // Destroys every scene, newest first, and ends a running change (for shutting down while
+  // the services the scenes use still exist).
+  void remove_all();
 
   // The scene last gone to (the one coming in during a change); "" before the first.
   std::string current() const;

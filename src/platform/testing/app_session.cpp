@@ -1,0 +1,105 @@
+#include "platform/testing/app_session.hpp"
+
+#include <iostream>
+
+namespace platform {
+
+std::unique_ptr<App_Session> App_Session::create(const Session_Options& options, const App_Builder& build,
+                                                 std::string* error) {
+  std::unique_ptr<App_Session> s(new App_Session());
+  s->options_ = options;
+  if (options.recording) {
+    auto console = std::make_unique<Capturing_Console>(options.console_stream);
+    s->capturing_console_ = console.get();
+    s->console_ = std::move(console);
+  } else {
+    s->console_ = std::make_unique<Stream_Console>(options.console_stream ? *options.console_stream : std::cout);
+  }
+  s->analytics_ = Recording_Analytics(s->console_.get());
+
+  sdl::Backend_Options backend_options;
+  backend_options.screen_width = options.screen_width;
+  backend_options.screen_height = options.screen_height;
+  backend_options.headless = options.headless;
+  backend_options.resources_dir = options.resources_dir;
+  backend_options.console = s->console_.get();
+  s->backend_ = sdl::Sdl_Backend::create(backend_options, error);
+  if (!s->backend_) return nullptr;
+
+  if (options.recording) {
+    auto native = std::make_unique<Recording_Native_Services>();
+    if (options.ui_language) native->set_ui_language(*options.ui_language);
+    if (options.platform_name) native->set_platform_name(*options.platform_name);
+    native->set_simulator(options.simulator);
+    s->recording_native_ = native.get();
+    s->native_ = std::move(native);
+  } else {
+    sdl::Desktop_Services_Options desktop;
+    desktop.resources_dir = options.resources_dir;
+    desktop.ui_language = options.ui_language;
+    desktop.platform_name = options.platform_name;
+    desktop.simulator = options.simulator;
+    sdl::Sdl_Backend* backend = s->backend_.get();
+    desktop.geometry = [backend] { return backend->geometry(); };
+    auto native = std::make_unique<sdl::Desktop_Native_Services>(*s->console_, std::move(desktop));
+    s->desktop_native_ = native.get();
+    s->native_ = std::move(native);
+  }
+
+  s->stage_ = std::make_unique<Stage>(s->backend_->geometry(), s->backend_->metrics());
+  s->scenes_ = std::make_unique<Scene_Manager>(*s->stage_);
+  s->context_ = std::make_unique<App_Context>(App_Context{*s->stage_, *s->scenes_, *s->console_, s->analytics_,
+                                                          *s->native_, options.resources_dir, options.documents_dir});
+  if (build) s->app_ = build(*s->context_);
+  if (!s->app_) s->app_ = std::make_unique<Hosted_App>();
+  s->stage_->collect_garbage();
+  return s;
+}
+
+App_Session::~App_Session() {
+  // Scenes first, while the app's modules they use still exist; then the app, then the tree.
+  if (scenes_) scenes_->remove_all();
+  if (stage_) stage_->collect_garbage();
+  app_.reset();
+  if (stage_) stage_->collect_garbage();
+  scenes_.reset();
+  stage_.reset();
+  native_.reset();
+  backend_.reset();
+}
+
+nlohmann::json App_Session::state() { return app_->state(); }
+
+const Node* App_Session::find_widget(const std::string& name) { return app_->find_widget(*stage_, name); }
+
+void App_Session::annotate(const Node& node, nlohmann::json& out) { app_->annotate(node, out); }
+
+std::vector<std::string> App_Session::console_lines() {
+  return capturing_console_ ? capturing_console_->lines() : std::vector<std::string>{};
+}
+
+std::vector<Native_Request> App_Session::native_requests() {
+  return recording_native_ ? recording_native_->requests() : std::vector<Native_Request>{};
+}
+
+bool App_Session::screenshot(const std::string& path, std::string& error) {
+  if (backend_->write_png(*stage_, path)) return true;
+  error = "could not write " + path;
+  return false;
+}
+
+bool App_Session::exit_requested() {
+  if (recording_native_) return recording_native_->exit_requested();
+  if (desktop_native_) return desktop_native_->exit_requested();
+  return false;
+}
+
+void App_Session::run_window() {
+  backend_->run(
+      *stage_, [this] { return exit_requested(); },
+      [this](double) {
+        if (desktop_native_) desktop_native_->poll();
+      });
+}
+
+}  // namespace platform

@@ -1,0 +1,111 @@
+// The executable itself: usage and bad options, the headless screenshot, and --drive over pipes.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Executable_Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "ampacity-exe-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+
+  // Runs the app with `args` (already quoted for the shell), stdin from `input`; returns the
+  // exit code and fills out/err.
+  int run(const std::string& args, const std::string& input = "") {
+    {
+      std::ofstream(dir / "in.txt") << input;
+    }
+    const std::string command = std::string("'") + AMPACITY_EXECUTABLE + "' --documents '" + (dir / "docs").string() +
+                                "' " + args + " < '" + (dir / "in.txt").string() + "' > '" +
+                                (dir / "out.txt").string() + "' 2> '" + (dir / "err.txt").string() + "'";
+    const int status = std::system(command.c_str());
+    out = slurp(dir / "out.txt");
+    err = slurp(dir / "err.txt");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  static std::string slurp(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  fs::path dir;
+  std::string out, err;
+};
+
+TEST_F(Executable_Test, HelpAndBadOptions) {
+  EXPECT_EQ(run("--help"), 0);
+  EXPECT_NE(out.find("Usage:"), std::string::npos);
+  EXPECT_NE(out.find("--drive"), std::string::npos);
+
+  EXPECT_EQ(run("--bogus"), 2);
+  EXPECT_EQ(err.rfind("ampacity: unknown option '--bogus'\n", 0), 0u) << err;
+  EXPECT_NE(err.find("Usage:"), std::string::npos);
+  EXPECT_EQ(run("--screen 12"), 2);
+  EXPECT_EQ(run("--resources /nonexistent-resources"), 2);
+}
+
+TEST_F(Executable_Test, HeadlessScreenshotWritesAPng) {
+  const fs::path png = dir / "shot.png";
+  ASSERT_EQ(run("--device 3x4 --advance 300 --screenshot '" + png.string() + "'"), 0) << err;
+  std::ifstream in(png, std::ios::binary);
+  char header[24] = {};
+  in.read(header, 24);
+  EXPECT_EQ(std::string(header + 1, 3), "PNG");
+  // Width and height of the IHDR chunk, big-endian.
+  auto be32 = [&](int at) {
+    return (static_cast<unsigned char>(header[at]) << 24) | (static_cast<unsigned char>(header[at + 1]) << 16) |
+           (static_cast<unsigned char>(header[at + 2]) << 8) | static_cast<unsigned char>(header[at + 3]);
+  };
+  EXPECT_EQ(be32(16) * 4, be32(20) * 3);
+}
+
+TEST_F(Executable_Test, DriveAnswersOneJsonLinePerCommand) {
+  const std::string commands =
+      "{\"cmd\":\"advance\",\"ms\":250}\n"
+      "this is not json\n"
+      "{\"cmd\":\"tap\",\"name\":\"Demo_Button\"}\n"
+      "{\"cmd\":\"state\"}\n"
+      "{\"cmd\":\"console\"}\n"
+      "{\"cmd\":\"tap\",\"name\":\"Demo_Exit\"}\n"
+      "{\"cmd\":\"state\"}\n";
+  ASSERT_EQ(run("--drive --platform Android --ui-language es", commands), 0) << err;
+  std::istringstream lines(out);
+  std::vector<nlohmann::json> answers;
+  for (std::string line; std::getline(lines, line);) {
+    auto j = nlohmann::json::parse(line, nullptr, false);
+    ASSERT_FALSE(j.is_discarded()) << line;
+    answers.push_back(j);
+  }
+  ASSERT_EQ(answers.size(), 6u) << out;  // the last state comes after the exit
+  EXPECT_EQ(answers[0]["ok"], true);
+  EXPECT_EQ(answers[1]["ok"], false);
+  EXPECT_EQ(answers[2]["ok"], true);
+  EXPECT_EQ(answers[3]["scenes"], nlohmann::json::array({"Demo.First", "Demo.Second"}));
+  EXPECT_NE(answers[4]["lines"].dump().find("Demo button tapped"), std::string::npos);
+  EXPECT_EQ(answers[5]["exited"], true);
+  // Console lines went to stderr, not into the answers.
+  EXPECT_NE(err.find("Demo button tapped"), std::string::npos);
+}
+
+}  // namespace
