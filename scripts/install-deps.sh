@@ -12,7 +12,7 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
   nlohmann-json3-dev
   # asset program
-  libcairo2-dev
+  libcairo2-dev libfreetype-dev libpng-dev
   # fonts: theme font, system bold font, icon glyphs
   fonts-roboto-unhinted fonts-dejavu-core fonts-material-design-icons-iconfont
   # desktop web view (optional run-time part) and its test display

@@ -3,8 +3,13 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <png.h>
+
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <system_error>
+#include <vector>
 
 namespace assets {
 
@@ -31,14 +36,70 @@ Canvas::~Canvas() {
     cairo_surface_destroy(surface_);
 }
 
+namespace {
+
+// Writes 8-bit RGBA rows as a PNG file. The rows are stored unfiltered and deflated
+// at a low level: on these flat-coloured images that makes files barely larger but
+// decoding several times faster than adaptive filtering at the default level, which
+// matters for the app's start-up. Only plain locals live here because libpng reports
+// errors through longjmp.
+bool write_rgba_png(const char* path, int width, int height, unsigned char** rows) {
+    FILE* file = std::fopen(path, "wb");
+    if (file == nullptr) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
+        png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, 3);
+    png_write_info(png, info);
+    png_write_image(png, rows);
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0;
+}
+
+}  // namespace
+
 void Canvas::write_png(const std::filesystem::path& path) const {
     cairo_surface_flush(surface_);
+    const int width = cairo_image_surface_get_width(surface_);
+    const int height = cairo_image_surface_get_height(surface_);
+    const int stride = cairo_image_surface_get_stride(surface_);
+    const unsigned char* data = cairo_image_surface_get_data(surface_);
+    // Cairo keeps premultiplied native-endian ARGB; PNG wants straight RGBA bytes.
+    std::vector<unsigned char> rgba(static_cast<std::size_t>(width) * height * 4);
+    std::vector<unsigned char*> rows(static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        unsigned char* out = rgba.data() + static_cast<std::size_t>(y) * width * 4;
+        rows[static_cast<std::size_t>(y)] = out;
+        const unsigned char* in = data + static_cast<std::size_t>(y) * stride;
+        for (int x = 0; x < width; ++x, out += 4) {
+            std::uint32_t pixel;
+            std::memcpy(&pixel, in + x * 4, 4);
+            const std::uint32_t a = pixel >> 24;
+            if (a == 0) {
+                out[0] = out[1] = out[2] = out[3] = 0;
+                continue;
+            }
+            auto straight = [a](std::uint32_t c) { return static_cast<unsigned char>((c * 255 + a / 2) / a); };
+            out[0] = straight((pixel >> 16) & 0xff);
+            out[1] = straight((pixel >> 8) & 0xff);
+            out[2] = straight(pixel & 0xff);
+            out[3] = static_cast<unsigned char>(a);
+        }
+    }
     const std::filesystem::path temporary = path.string() + ".part";
-    const cairo_status_t status = cairo_surface_write_to_png(surface_, temporary.c_str());
-    if (status != CAIRO_STATUS_SUCCESS) {
+    if (!write_rgba_png(temporary.c_str(), width, height, rows.data())) {
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
-        throw Asset_Error("cannot write " + path.string() + ": " + cairo_status_to_string(status));
+        throw Asset_Error("cannot write " + path.string());
     }
     std::error_code error;
     std::filesystem::rename(temporary, path, error);
