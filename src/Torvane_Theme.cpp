@@ -4,12 +4,12 @@
 
 widgets::Theme Torvane_Theme() {
   widgets::Theme t;
-  t.name = "Torvane_Theme";
+  t.name = std::string("Torvane_Theme");
 
   // Fonts
-  t.WindowCaptionFont = "DINAlternate-Bold";
+  t.WindowCaptionFont = std::string("DINAlternate-Bold");
   t.WindowFontSize = 18;
-  t.WidgetFont = "DINAlternate-Bold";
+  t.WidgetFont = std::string("DINAlternate-Bold");
   t.WidgetFontSize = 16;
 
   // Windows
@@ -31,7 +31,7 @@ widgets::Theme Torvane_Theme() {
   t.WidgetTextYOffset = -2;
   t.TooltipTextYOffset = -2;
   t.SliderTicksCenterOffset = 10;
-  t.TextFieldCursor = "_";
+  t.TextFieldCursor = std::string("_");
   t.SwitchRange.reset();
 
   // Colours
@@ -53,13 +53,13 @@ widgets::Theme Torvane_Theme() {
   t.SoundFiles = {};
 
   // Images
-  t.widgetGraphics = "Torvane_Widgets.png";
+  t.widgetGraphics = std::string("Torvane_Widgets.png");
   t.widgetSheetSize = 512;
   t.widgetFrameSize = 40;
-  t.iconGraphics = "Torvane_Icons.png";
+  t.iconGraphics = std::string("Torvane_Icons.png");
   t.iconSheetSize = 256;
   t.iconFrameSize = 32;
-  t.maskImage = "GFX_Mask.png";
+  t.maskImage = std::string("GFX_Mask.png");
   t.maskImageSize = 256;
 
   // Window

@@ -58,6 +58,7 @@ class Button : public Widget {
   platform::Group* look_ = nullptr;
   platform::Text* text_ = nullptr;
   bool pressed_ = false;
+  bool tracking_ = false;  // a touch that began on the button is under way
 };
 
 }  // namespace widgets

@@ -146,6 +146,11 @@ class Widget {
   platform::Text_Metrics& metrics() const;
   // The reference area the widget was placed in.
   platform::Box area() const { return area_; }
+  // Called by the toolkit when the widget is destroyed, before its root group is removed:
+  // the place to remove nodes the widget keeps outside its root group.
+  virtual void removing() {}
+  // Removes every child of `group` (a widget's own display nodes, before drawing them anew).
+  static void clear_group(platform::Group& group);
 
  private:
   friend class Toolkit;

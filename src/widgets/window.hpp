@@ -48,6 +48,7 @@ class Window : public Widget {
   void set_caption(const std::string& text) override;
   void redraw() override;
   void to_front();
+  void removing() override;
   void set_on_close(std::function<void(Window&)> handler) { on_close_ = std::move(handler); }
 
  private:

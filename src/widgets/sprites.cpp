@@ -1,0 +1,52 @@
+#include "widgets/sprites.hpp"
+
+#include <algorithm>
+
+namespace widgets {
+
+platform::Image* add_piece(platform::Group& group, const Theme& theme, int frame, platform::Box where) {
+  if (frame == 0) return nullptr;
+  auto& image = group.add<platform::Image>(theme.widget_sheet_file, where.w, where.h);
+  image.position = {where.x, where.y};
+  const auto rect = theme.piece(frame);
+  image.source = rect ? *rect : piece_rect(frame);
+  return &image;
+}
+
+platform::Image* add_icon(platform::Group& group, const Theme& theme, int icon, platform::Point at, float size) {
+  if (icon <= 0) return nullptr;
+  auto& image = group.add<platform::Image>(theme.icon_sheet_file, size, size);
+  image.position = at;
+  const auto rect = theme.icon(icon);
+  image.source = rect ? *rect : icon_rect(icon);
+  image.name = "icon " + std::to_string(icon);
+  return &image;
+}
+
+void add_three_piece(platform::Group& group, const Theme& theme, int left, int middle, int right,
+                     platform::Box where) {
+  const float cap = std::min(static_cast<float>(theme.widgetFrameSize), where.w / 2);
+  add_piece(group, theme, left, {where.x, where.y, cap, where.h});
+  if (where.w - 2 * cap > 0) add_piece(group, theme, middle, {where.x + cap, where.y, where.w - 2 * cap, where.h});
+  add_piece(group, theme, right, {where.x + where.w - cap, where.y, cap, where.h});
+}
+
+void add_nine_slice(platform::Group& group, const Theme& theme, const int (&frames)[9], platform::Box where) {
+  const auto size = static_cast<float>(theme.widgetFrameSize);
+  const float cw = std::min(size, where.w / 2);
+  const float ch = std::min(size, where.h / 2);
+  const float mw = where.w - 2 * cw;
+  const float mh = where.h - 2 * ch;
+  const float xs[3] = {where.x, where.x + cw, where.x + where.w - cw};
+  const float ys[3] = {where.y, where.y + ch, where.y + where.h - ch};
+  const float ws[3] = {cw, mw, cw};
+  const float hs[3] = {ch, mh, ch};
+  for (int row = 0; row < 3; ++row) {
+    for (int col = 0; col < 3; ++col) {
+      if (ws[col] <= 0 || hs[row] <= 0) continue;
+      add_piece(group, theme, frames[row * 3 + col], {xs[col], ys[row], ws[col], hs[row]});
+    }
+  }
+}
+
+}  // namespace widgets
