@@ -6,7 +6,7 @@ Usage: check_webview_helper.py HELPER PAGES_DIR OUTPUT_DIR
 It checks that the helper refuses bad arguments with a usage message, says "loaded" for a
 contact page and shows its window at the given rectangle, follows "move", says "failed ..."
 for a missing page, ends with all its WebKit processes when its input ends or on "quit", and
-ends when its parent dies. A screenshot of the display goes to OUTPUT_DIR. Exits 0 when every
+ends when its parent dies, and keeps nothing on disk. A screenshot of the display goes to OUTPUT_DIR. Exits 0 when every
 check passes, 1 when one fails, 77 when the helper, Xvfb or xwininfo is not there.
 """
 
@@ -166,8 +166,10 @@ def main():
     if not xvfb:
         print("SKIP: Xvfb did not start (see %s)" % (out_dir / "xvfb.log"))
         return SKIP
-    env = dict(os.environ, DISPLAY=display)
-    env.pop("WAYLAND_DISPLAY", None)
+    home = tempfile.mkdtemp(prefix="webview-home-")
+    env = dict(os.environ, DISPLAY=display, HOME=home)
+    for name in ("WAYLAND_DISPLAY", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"):
+        env.pop(name, None)
     helper_log = open(out_dir / "helper.log", "wb")
 
     def start(page, rect, stdin=subprocess.PIPE, parent=None):
@@ -224,7 +226,12 @@ def main():
         checks.expect(wait_until(lambda: all(gone(p) for p in family)),
                       "ends when its parent dies: %s" % [p for p in family if not gone(p)])
         keeper.stdin.close()
+
+        # The page's cookies, cache and storage stay in memory.
+        kept = [str(p) for p in pathlib.Path(home).rglob("*") if "ampacity-webview" in p.name]
+        checks.expect(kept == [], "nothing kept on disk: %s" % kept)
     finally:
+        shutil.rmtree(home, ignore_errors=True)
         for p in descendants(os.getpid()):
             if p != xvfb.pid:
                 try:

@@ -7,6 +7,7 @@
 // It ends when stdin reaches its end, so it never outlives the app that started it, and on
 // Linux it also asks the kernel for SIGTERM when its parent dies.
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 #ifdef GDK_WINDOWING_X11
@@ -20,12 +21,15 @@
 #include <cstring>
 #include <string>
 
-#ifdef __linux__
 #include <signal.h>
+#ifdef __linux__
 #include <sys/prctl.h>
 #endif
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -213,6 +217,13 @@ void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason
   say("failed the web content process ended");
 }
 
+// SIGTERM (the parent has died) and the like end the program as "quit" does, so WebKit's
+// processes are ended with it.
+gboolean on_signal(gpointer) {
+  gtk_main_quit();
+  return G_SOURCE_REMOVE;
+}
+
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer) {
   say("closed");
   gtk_main_quit();
@@ -237,6 +248,47 @@ void on_realize(GtkWidget* window, gpointer data) {
 #endif
   std::fprintf(stderr, "ampacity-webview: cannot stack above window %lu\n",
                helper->above_window);
+}
+
+// Ends the processes that WebKit started for this program (the page's web process and the
+// network process), which otherwise linger for a second after it has gone, and reaps them.
+void end_child_processes() {
+  const pid_t self = getpid();
+  std::vector<pid_t> children;
+  if (DIR* proc = opendir("/proc")) {
+    while (const dirent* entry = readdir(proc)) {
+      const pid_t pid = static_cast<pid_t>(std::atol(entry->d_name));
+      if (pid <= 0) continue;
+      char path[64];
+      std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+      FILE* file = std::fopen(path, "r");
+      if (file == nullptr) continue;
+      char line[512] = {};
+      const bool read = std::fgets(line, sizeof line, file) != nullptr;
+      std::fclose(file);
+      const char* after_name = read ? std::strrchr(line, ')') : nullptr;
+      int parent = 0;
+      char state = 0;
+      if (after_name != nullptr && std::sscanf(after_name + 1, " %c %d", &state, &parent) == 2 &&
+          parent == self) {
+        children.push_back(pid);
+      }
+    }
+    closedir(proc);
+  }
+  for (pid_t child : children) kill(child, SIGTERM);
+  for (pid_t child : children) {
+    int status = 0;
+    int waited_ms = 0;
+    while (waitpid(child, &status, WNOHANG) == 0 && waited_ms < 1000) {
+      g_usleep(5000);
+      waited_ms += 5;
+    }
+    if (waited_ms >= 1000) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+    }
+  }
 }
 
 }  // namespace
@@ -281,7 +333,11 @@ int main(int argc, char** argv) {
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_hardware_acceleration_policy(settings,
                                                    WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-  helper.web_view = webkit_web_view_new_with_settings(settings);
+  // An ephemeral context keeps no cookies, cache or storage on disk: the form needs none.
+  WebKitWebContext* context = webkit_web_context_new_ephemeral();
+  helper.web_view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                            "settings", settings, nullptr));
+  g_object_unref(context);
   g_object_unref(settings);
   webkit_web_view_set_zoom_level(WEBKIT_WEB_VIEW(helper.web_view), options.zoom);
   gtk_container_add(GTK_CONTAINER(helper.window), helper.web_view);
@@ -304,6 +360,10 @@ int main(int argc, char** argv) {
   g_io_add_watch(input, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), on_stdin,
                  &helper);
 
+  for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    g_unix_signal_add(signal_number, on_signal, nullptr);
+  }
+
   place(&helper, options.x, options.y, options.width, options.height);
   gtk_widget_show_all(helper.window);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(helper.web_view), uri);
@@ -311,7 +371,9 @@ int main(int argc, char** argv) {
 
   gtk_main();
 
+  g_signal_handlers_disconnect_by_data(helper.web_view, &helper);
   gtk_widget_destroy(helper.window);
+  end_child_processes();
   g_io_channel_unref(input);
   if (stdin_flags != -1) fcntl(STDIN_FILENO, F_SETFL, stdin_flags);
   return 0;
