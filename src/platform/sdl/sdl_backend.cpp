@@ -1,0 +1,366 @@
+#include "platform/sdl/sdl_backend.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+
+#include "platform/sdl/sdl_painter.hpp"
+
+#ifndef AMPACITY_SHARE_DIR
+#define AMPACITY_SHARE_DIR "/usr/local/share/conductor-ampacity"
+#endif
+
+namespace platform::sdl {
+
+namespace {
+
+// The app's name for an SDL key: "back" for Escape and the AC Back key, letters and digits by
+// themselves, anything else by SDL's name in lower case ("return", "backspace").
+std::string key_name(SDL_Keycode key) {
+  if (key == SDLK_ESCAPE || key == SDLK_AC_BACK) return "back";
+  if (key >= SDLK_a && key <= SDLK_z) return std::string(1, static_cast<char>('a' + (key - SDLK_a)));
+  if (key >= SDLK_0 && key <= SDLK_9) return std::string(1, static_cast<char>('0' + (key - SDLK_0)));
+  std::string name = SDL_GetKeyName(key);
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
+
+}  // namespace
+
+bool parse_screen_size(const std::string& text, int& width, int& height) {
+  for (const auto& preset : device_presets) {
+    if (text == preset.name) {
+      width = preset.width;
+      height = preset.height;
+      return true;
+    }
+  }
+  int w = 0, h = 0;
+  char tail = 0;
+  if (std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &tail) != 2) return false;
+  if (w < 16 || h < 16 || w > 16384 || h > 16384) return false;
+  width = w;
+  height = h;
+  return true;
+}
+
+struct Sdl_Backend::Impl {
+  Backend_Options options;
+  Content_Geometry geometry;
+  Trouble_Log log{nullptr};
+  std::unique_ptr<Font_Cache> fonts;
+  std::unique_ptr<Sdl_Metrics> metrics;
+  std::unique_ptr<Painter> painter;
+
+  SDL_Surface* frame = nullptr;           // the device-size frame every drawing goes to
+  SDL_Renderer* frame_renderer = nullptr;  // software renderer on `frame`
+  SDL_Window* window = nullptr;
+  SDL_Renderer* window_renderer = nullptr;
+  SDL_Texture* window_texture = nullptr;
+  int window_w = 0, window_h = 0;
+  std::uint64_t frames = 0;
+  bool quit = false;
+  bool dirty = true;
+
+  // Touch state: the mouse is finger 0; SDL fingers get numbers from 1.
+  bool mouse_down = false;
+  std::map<int, Point> touch_start;
+  std::map<SDL_FingerID, int> fingers;
+  int next_finger = 1;
+
+  ~Impl() {
+    painter.reset();
+    fonts.reset();  // closes fonts before TTF_Quit
+    if (window_texture) SDL_DestroyTexture(window_texture);
+    if (window_renderer) SDL_DestroyRenderer(window_renderer);
+    if (window) SDL_DestroyWindow(window);
+    if (frame_renderer) SDL_DestroyRenderer(frame_renderer);
+    if (frame) SDL_FreeSurface(frame);
+    IMG_Quit();
+    TTF_Quit();
+    SDL_Quit();
+  }
+
+  Point window_to_content(float wx, float wy) const {
+    const float fx = static_cast<float>(geometry.device_width) / static_cast<float>(std::max(window_w, 1));
+    const float fy = static_cast<float>(geometry.device_height) / static_cast<float>(std::max(window_h, 1));
+    return geometry.to_content({wx * fx, wy * fy});
+  }
+
+  void touch(Stage& stage, Touch_Phase phase, int finger, Point p) {
+    if (phase == Touch_Phase::began) touch_start[finger] = p;
+    const Point start = touch_start.count(finger) ? touch_start[finger] : p;
+    stage.dispatch_touch({phase, p, start, finger});
+    if (phase == Touch_Phase::ended || phase == Touch_Phase::cancelled) touch_start.erase(finger);
+  }
+
+  // Handles one SDL event; returns whether it can change what is shown.
+  bool handle(Stage& stage, const SDL_Event& e) {
+    switch (e.type) {
+      case SDL_QUIT:
+        quit = true;
+        return false;
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return false;
+        mouse_down = true;
+        touch(stage, Touch_Phase::began, 0, window_to_content(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+        return true;
+      case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID || !mouse_down) return false;
+        touch(stage, Touch_Phase::moved, 0, window_to_content(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+        return true;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouse_down) return false;
+        mouse_down = false;
+        touch(stage, Touch_Phase::ended, 0, window_to_content(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+        return true;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        const Point p = geometry.to_content({e.tfinger.x * static_cast<float>(geometry.device_width),
+                                             e.tfinger.y * static_cast<float>(geometry.device_height)});
+        if (e.type == SDL_FINGERDOWN) {
+          fingers[e.tfinger.fingerId] = next_finger++;
+          touch(stage, Touch_Phase::began, fingers[e.tfinger.fingerId], p);
+          return true;
+        }
+        auto it = fingers.find(e.tfinger.fingerId);
+        if (it == fingers.end()) return false;
+        const int finger = it->second;
+        if (e.type == SDL_FINGERUP) fingers.erase(it);
+        touch(stage, e.type == SDL_FINGERUP ? Touch_Phase::ended : Touch_Phase::moved, finger, p);
+        return true;
+      }
+      case SDL_KEYDOWN:
+        if (e.key.repeat != 0) return false;
+        stage.dispatch_key({key_name(e.key.keysym.sym), Key_Phase::down});
+        return true;
+      case SDL_KEYUP:
+        stage.dispatch_key({key_name(e.key.keysym.sym), Key_Phase::up});
+        return true;
+      case SDL_WINDOWEVENT:
+        return true;  // exposed, restored, resized: draw again
+      default:
+        return false;
+    }
+  }
+
+  void draw(const Stage& stage) {
+    painter->draw(stage.root());
+    ++frames;
+  }
+
+  void present() {
+    if (window_renderer == nullptr) return;
+    SDL_UpdateTexture(window_texture, nullptr, frame->pixels, frame->pitch);
+    SDL_SetRenderDrawColor(window_renderer, 0, 0, 0, 255);
+    SDL_RenderClear(window_renderer);
+    SDL_RenderCopy(window_renderer, window_texture, nullptr, nullptr);
+    SDL_RenderPresent(window_renderer);
+  }
+};
+
+std::unique_ptr<Sdl_Backend> Sdl_Backend::create(const Backend_Options& options, std::string* error) {
+  auto fail = [&](const std::string& what) -> std::unique_ptr<Sdl_Backend> {
+    if (error) *error = what + ": " + SDL_GetError();
+    return nullptr;
+  };
+  // Both modes draw with the software renderer; a window only shows the frame.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, options.headless ? "offscreen" : "");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("SDL cannot start");
+
+  auto impl = std::make_unique<Impl>();  // from here on its destructor shuts SDL down
+  if (TTF_Init() != 0) return fail("SDL_ttf cannot start");
+  IMG_Init(IMG_INIT_PNG);
+  impl->options = options;
+  impl->log = Trouble_Log(options.console);
+  impl->geometry = Content_Geometry::letterbox(options.screen_width, options.screen_height);
+  const int dw = impl->geometry.device_width, dh = impl->geometry.device_height;
+
+  impl->frame = SDL_CreateRGBSurfaceWithFormat(0, dw, dh, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (impl->frame == nullptr) return fail("The frame cannot be made");
+  impl->frame_renderer = SDL_CreateSoftwareRenderer(impl->frame);
+  if (impl->frame_renderer == nullptr) return fail("The software renderer cannot start");
+
+  if (!options.headless) {
+    // The window shows the whole device screen, scaled down when the desktop is smaller.
+    int ww = dw, wh = dh;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+      const float f = std::min({1.0f, static_cast<float>(usable.w) / static_cast<float>(dw),
+                                static_cast<float>(usable.h) / static_cast<float>(dh)});
+      ww = std::max(1, static_cast<int>(static_cast<float>(dw) * f));
+      wh = std::max(1, static_cast<int>(static_cast<float>(dh) * f));
+    }
+    impl->window = SDL_CreateWindow(options.window_title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww,
+                                    wh, SDL_WINDOW_SHOWN);
+    if (impl->window == nullptr) return fail("The window cannot open");
+    impl->window_renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
+    if (impl->window_renderer == nullptr) return fail("The window's renderer cannot start");
+    impl->window_texture =
+        SDL_CreateTexture(impl->window_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, dw, dh);
+    if (impl->window_texture == nullptr) return fail("The window's texture cannot be made");
+    SDL_SetTextureScaleMode(impl->window_texture, SDL_ScaleModeLinear);
+    SDL_GetWindowSize(impl->window, &impl->window_w, &impl->window_h);
+  } else {
+    impl->window_w = dw;
+    impl->window_h = dh;
+  }
+
+  impl->fonts = std::make_unique<Font_Cache>(options.resources_dir, impl->log);
+  impl->metrics = std::make_unique<Sdl_Metrics>(*impl->fonts, impl->geometry.scale);
+  impl->painter = std::make_unique<Painter>(impl->frame, impl->frame_renderer, impl->geometry, options.resources_dir,
+                                            *impl->fonts, *impl->metrics, impl->log);
+  return std::unique_ptr<Sdl_Backend>(new Sdl_Backend(std::move(impl)));
+}
+
+Sdl_Backend::Sdl_Backend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Sdl_Backend::~Sdl_Backend() = default;
+
+const Content_Geometry& Sdl_Backend::geometry() const { return impl_->geometry; }
+Text_Metrics& Sdl_Backend::metrics() { return *impl_->metrics; }
+const std::string& Sdl_Backend::resources_dir() const { return impl_->options.resources_dir; }
+bool Sdl_Backend::headless() const { return impl_->window == nullptr; }
+std::uint64_t Sdl_Backend::frames_drawn() const { return impl_->frames; }
+
+void Sdl_Backend::render(const Stage& stage) {
+  impl_->draw(stage);
+  impl_->present();
+}
+
+bool Sdl_Backend::write_png(const Stage& stage, const std::string& path) {
+  impl_->draw(stage);
+  const std::string temp = path + ".part";
+  if (IMG_SavePNG(impl_->frame, temp.c_str()) != 0) {
+    std::remove(temp.c_str());
+    return false;
+  }
+  return std::rename(temp.c_str(), path.c_str()) == 0;
+}
+
+std::uint32_t Sdl_Backend::frame_pixel(int x, int y) const {
+  SDL_Surface* s = impl_->frame;
+  if (x < 0 || y < 0 || x >= s->w || y >= s->h) return 0;
+  const Uint32 v = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch)[x];
+  return ((v & 0x00FFFFFFu) << 8) | (v >> 24);  // ARGB to RGBA
+}
+
+bool Sdl_Backend::write_window_png(const std::string& path) {
+  if (impl_->window_renderer == nullptr) return false;
+  SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, impl_->window_w, impl_->window_h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (shot == nullptr) return false;
+  // Show the frame again and read it back before presenting.
+  SDL_UpdateTexture(impl_->window_texture, nullptr, impl_->frame->pixels, impl_->frame->pitch);
+  SDL_RenderClear(impl_->window_renderer);
+  SDL_RenderCopy(impl_->window_renderer, impl_->window_texture, nullptr, nullptr);
+  bool ok = SDL_RenderReadPixels(impl_->window_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0;
+  SDL_RenderPresent(impl_->window_renderer);
+  const std::string temp = path + ".part";
+  ok = ok && IMG_SavePNG(shot, temp.c_str()) == 0 && std::rename(temp.c_str(), path.c_str()) == 0;
+  if (!ok) std::remove(temp.c_str());
+  SDL_FreeSurface(shot);
+  return ok;
+}
+
+int Sdl_Backend::pump_events(Stage& stage) {
+  int handled = 0;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (impl_->handle(stage, e)) impl_->dirty = true;
+    ++handled;
+  }
+  return handled;
+}
+
+void Sdl_Backend::request_quit() {
+  impl_->quit = true;
+  SDL_Event e{};
+  e.type = SDL_QUIT;
+  SDL_PushEvent(&e);  // wakes a loop asleep in SDL_WaitEvent
+}
+
+void Sdl_Backend::run(Stage& stage, const std::function<bool()>& should_quit,
+                      const std::function<void(double now_ms)>& on_wake) {
+  Impl& s = *impl_;
+  s.quit = false;
+  s.dirty = true;
+  Uint64 last = SDL_GetTicks64();
+  Uint64 next_frame = last;
+  while (!s.quit && !(should_quit && should_quit())) {
+    const Uint64 now = SDL_GetTicks64();
+    const bool animating = stage.animating();
+    if (s.dirty || (animating && now >= next_frame)) {
+      render(stage);
+      s.dirty = false;
+      next_frame = std::max(now, next_frame) + static_cast<Uint64>(frame_ms);
+      if (next_frame < now) next_frame = now + static_cast<Uint64>(frame_ms);
+    }
+    SDL_Event e;
+    bool got = false;
+    if (stage.animating()) {
+      const Uint64 t = SDL_GetTicks64();
+      const int wait = next_frame > t ? static_cast<int>(next_frame - t) : 0;
+      got = SDL_WaitEventTimeout(&e, wait) != 0;
+    } else {
+      got = SDL_WaitEvent(&e) != 0;  // idle: sleep until something happens
+    }
+    // Time first, so that input meets the stage as it is now.
+    const Uint64 woke = SDL_GetTicks64();
+    const double elapsed = std::min<double>(static_cast<double>(woke - last), 100.0);
+    last = woke;
+    if (elapsed > 0) {
+      const bool was_animating = stage.animating();
+      stage.advance(elapsed);
+      if (was_animating) s.dirty = s.dirty || !stage.animating();  // draw the final state once
+    }
+    if (got) {
+      if (s.handle(stage, e)) s.dirty = true;
+      pump_events(stage);
+    }
+    if (on_wake) on_wake(static_cast<double>(woke));
+  }
+}
+
+std::string find_resources_dir(const char* argv0) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path exe_dir;
+  if (char* base = SDL_GetBasePath()) {
+    exe_dir = base;
+    SDL_free(base);
+  } else if (argv0 != nullptr) {
+    exe_dir = fs::absolute(fs::path(argv0), ec).parent_path();
+  }
+  std::vector<fs::path> candidates;
+  if (!exe_dir.empty()) {
+    candidates.push_back(exe_dir / "resources");
+    candidates.push_back(exe_dir / ".." / "share" / "conductor-ampacity");
+  }
+  candidates.emplace_back(AMPACITY_SHARE_DIR);
+  for (const auto& c : candidates) {
+    if (fs::is_directory(c, ec)) return fs::weakly_canonical(c, ec).string();
+  }
+  return "";
+}
+
+std::string default_documents_dir() {
+  char* pref = SDL_GetPrefPath("Torvane", "Conductor Ampacity");
+  if (pref == nullptr) return "";
+  std::string dir = pref;
+  SDL_free(pref);
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return dir;
+}
+
+}  // namespace platform::sdl

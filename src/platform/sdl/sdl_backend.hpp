@@ -1,0 +1,95 @@
+// The SDL2 backend: draws a Stage (rectangles, images, texts) at device pixels, delivers SDL
+// input to it as touches and keys, runs the real-time main loop and writes frames to PNG.
+// The app-facing API carries no SDL type; only src/platform/sdl includes SDL.
+//
+// Every frame is drawn by SDL's software renderer into an off-screen surface of the device
+// size, so a headless run and a window show exactly the same pixels; a window only copies
+// that frame to the screen (scaled down when the device is larger than the desktop).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/geometry.hpp"
+#include "platform/services.hpp"
+#include "platform/stage.hpp"
+#include "platform/text_layout.hpp"
+
+namespace platform::sdl {
+
+struct Backend_Options {
+  int screen_width = 640;  // the simulated device's screen, in device pixels
+  int screen_height = 960;
+  bool headless = false;  // SDL's offscreen video driver, no window
+  std::string resources_dir;
+  std::string window_title = "Conductor Ampacity";
+  platform::Console* console = nullptr;  // where font and image trouble is reported (stderr if null)
+};
+
+// Device presets of the desktop: "2:3" 640x960, "9:16" 1080x1920, "3:4" 1536x2048.
+struct Device_Preset {
+  const char* name;
+  int width;
+  int height;
+};
+inline constexpr Device_Preset device_presets[] = {{"2:3", 640, 960}, {"9:16", 1080, 1920}, {"3:4", 1536, 2048}};
+
+// Parses "WxH" ("1080x1920") or a preset name; false when it is neither.
+bool parse_screen_size(const std::string& text, int& width, int& height);
+
+class Sdl_Backend {
+ public:
+  // Starts SDL, SDL_ttf and SDL_image and opens the window (not when headless). Returns
+  // nullptr and sets `error` when SDL cannot start.
+  static std::unique_ptr<Sdl_Backend> create(const Backend_Options& options, std::string* error);
+  ~Sdl_Backend();
+  Sdl_Backend(const Sdl_Backend&) = delete;
+  Sdl_Backend& operator=(const Sdl_Backend&) = delete;
+
+  const Content_Geometry& geometry() const;
+  // Font measurement in content units, as the drawn text will measure.
+  Text_Metrics& metrics();
+  const std::string& resources_dir() const;
+  bool headless() const;
+
+  // Draws the stage into the frame and shows it in the window.
+  void render(const Stage& stage);
+  // Draws the stage and writes the frame to a PNG file (written whole or not at all).
+  bool write_png(const Stage& stage, const std::string& path);
+  // The last drawn frame's pixel, 0xRRGGBBAA; 0 outside the frame.
+  std::uint32_t frame_pixel(int x, int y) const;
+  // Writes what the window shows, read back from it, to a PNG (false when headless).
+  bool write_window_png(const std::string& path);
+  // Frames drawn so far.
+  std::uint64_t frames_drawn() const;
+
+  // The real-time loop: waits for SDL events, turns them into touches and keys, advances the
+  // stage by the elapsed time (at most 100 ms per wake), and draws after anything happened and
+  // at 60 fps while the stage animates; sleeps in SDL_WaitEvent when idle. Calls `on_wake`
+  // after every wake with the tick count; ends when `should_quit` returns true, on a window
+  // close or after request_quit().
+  void run(Stage& stage, const std::function<bool()>& should_quit,
+           const std::function<void(double now_ms)>& on_wake = {});
+  // Turns the SDL events already queued into touches and keys; returns how many it handled.
+  int pump_events(Stage& stage);
+  // Ends run() after the current event; safe from any handler.
+  void request_quit();
+
+  struct Impl;
+
+ private:
+  explicit Sdl_Backend(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+// The resource folder: <exe dir>/resources, else the installed share folder
+// (<exe dir>/../share/conductor-ampacity, then <install prefix>/share/conductor-ampacity);
+// "" when none exists.
+std::string find_resources_dir(const char* argv0);
+// The documents folder: SDL's pref path for the maker and the app, created if missing, without
+// a trailing slash; "" when SDL cannot give one.
+std::string default_documents_dir();
+
+}  // namespace platform::sdl
