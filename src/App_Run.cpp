@@ -51,6 +51,9 @@ int Run_Mode(int argc, char** argv, const platform::App_Builder& build) {
   session_options.recording = options.Mode == App_Mode::Drive;
   session_options.resources_dir = resources;
   session_options.documents_dir = documents;
+  const fs::path executable = fs::read_symlink("/proc/self/exe", ec);
+  session_options.executable_dir = ec ? fs::path(argc > 0 ? argv[0] : "").parent_path().string()
+                                      : executable.parent_path().string();
   session_options.ui_language = options.UI_Language;
   session_options.platform_name = options.Platform_Name;
   session_options.simulator = options.Simulator;

@@ -1,21 +1,22 @@
 #include "platform/sdl/desktop_services.hpp"
 
 #include <SDL.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <cmath>
 #include <filesystem>
 
-extern char** environ;
+#include "platform/sdl/web_view_process.hpp"
 
 namespace platform::sdl {
 
 struct Desktop_Native_Services::Web_View {
-  std::string file;
-  Box screen_area;  // screen pixels
+  std::string page;  // full path of the page
+  Web_View_Process process;
+  bool reported = false;  // its failure has been handled
 };
 
 bool is_web_address(const std::string& url) {
@@ -86,15 +87,47 @@ void Desktop_Native_Services::show_web_view(const std::string& resource_file, Bo
     const Point a = g.to_device({area.x, area.y});
     screen = {origin.x + a.x, origin.y + a.y, area.w * g.scale, area.h * g.scale};
   }
-  web_view_ = std::make_unique<Web_View>(Web_View{resource_file, screen});
-  console_.line("Web view: " + resource_file + " at " + std::to_string(static_cast<int>(screen.x)) + "," +
-                std::to_string(static_cast<int>(screen.y)) + " " + std::to_string(static_cast<int>(screen.w)) +
-                "x" + std::to_string(static_cast<int>(screen.h)));
+  const Screen_Rect rect{static_cast<int>(std::lround(screen.x)), static_cast<int>(std::lround(screen.y)),
+                         static_cast<int>(std::lround(screen.w)), static_cast<int>(std::lround(screen.h))};
+  const std::string page = fs::absolute(path, ec).string();
+  const auto helper = find_web_view_helper(options_.executable_dir);
+  if (!helper) {
+    web_view_fallback(page, "no web view helper next to the app");
+    return;
+  }
+  web_view_ = std::make_unique<Web_View>();
+  web_view_->page = page;
+  Web_View_Process::Options process_options;
+  if (options_.geometry) process_options.zoom = options_.geometry().scale;
+  if (!web_view_->process.start(*helper, page, rect, static_cast<std::int64_t>(now_ms_), process_options)) {
+    const std::string why = web_view_->process.failure();
+    web_view_.reset();
+    web_view_fallback(page, why);
+    return;
+  }
+  console_.line("Web view: " + resource_file + " at " + std::to_string(rect.x) + "," + std::to_string(rect.y) + " " +
+                std::to_string(rect.width) + "x" + std::to_string(rect.height));
 }
 
-void Desktop_Native_Services::remove_web_view() { web_view_.reset(); }
+void Desktop_Native_Services::web_view_fallback(const std::string& page, const std::string& why) {
+  console_.line("Web view: " + why + "; opening the page in the browser");
+  spawn_browser(page);
+}
 
-void Desktop_Native_Services::poll() { reap_children(); }
+void Desktop_Native_Services::remove_web_view() {
+  if (web_view_) web_view_->process.close();
+  web_view_.reset();
+}
+
+void Desktop_Native_Services::poll(double now_ms) {
+  now_ms_ = now_ms;
+  if (web_view_ && !web_view_->reported &&
+      web_view_->process.poll(static_cast<std::int64_t>(now_ms)) == Web_View_State::Failed) {
+    web_view_->reported = true;
+    web_view_fallback(web_view_->page, web_view_->process.failure());
+  }
+  reap_children();
+}
 
 void Desktop_Native_Services::open_url(const std::string& url) {
   if (!is_web_address(url)) {
@@ -115,19 +148,16 @@ void Desktop_Native_Services::store_popup(const std::string& ios_app_id, const s
   spawn_browser("https://play.google.com/store/apps/details?id=" + android_package);
 }
 
-void Desktop_Native_Services::spawn_browser(const std::string& url) {
+void Desktop_Native_Services::spawn_browser(const std::string& target) {
   reap_children();
-  std::string program = "xdg-open";
-  std::string address = url;
-  char* argv[] = {program.data(), address.data(), nullptr};
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ);
-  if (rc != 0) {
-    console_.line("Could not open " + url + ": " + std::strerror(rc));
+  std::string why;
+  const auto pid = open_with_xdg_open(target, &why);
+  if (!pid) {
+    console_.line("Could not open " + target + ": " + why);
     return;
   }
-  children_.push_back(pid);
-  console_.line("Opening " + url);
+  children_.push_back(*pid);
+  console_.line("Opening " + target);
 }
 
 void Desktop_Native_Services::reap_children() {

@@ -1,5 +1,6 @@
 // The desktop's native services: the browser through xdg-open, the store's web page, the web
-// view helper, and the device answers from SDL.
+// view helper (a page in a window of its own over the app's, or the browser when the helper is
+// missing or fails), and the device answers from SDL.
 #pragma once
 
 #include <functional>
@@ -17,10 +18,11 @@ namespace platform::sdl {
 
 struct Desktop_Services_Options {
   std::string resources_dir;
+  std::string executable_dir;  // where the web view helper is looked for
   std::optional<std::string> ui_language;    // instead of SDL's preferred locale
   std::optional<std::string> platform_name;  // instead of SDL_GetPlatform()
   bool simulator = true;
-  // Screen pixels of the content area's device pixel (0, 0) and the geometry, for web views.
+  // Screen pixels of the window's top-left device pixel, and the geometry, for web views.
   std::function<Point()> window_origin;
   std::function<Content_Geometry()> geometry;
 };
@@ -44,19 +46,22 @@ class Desktop_Native_Services : public Native_Services {
   void hide_status_bar() override {}
 
   bool exit_requested() const { return exit_requested_; }
-  // Lets the web view follow the window; called by the main loop on each wake.
-  void poll();
+  // Reads the web view helper's news and reaps finished children; called by the main loop on
+  // each wake with its time.
+  void poll(double now_ms);
 
  private:
   struct Web_View;
-  void spawn_browser(const std::string& url);
+  void spawn_browser(const std::string& target);
   void reap_children();
+  void web_view_fallback(const std::string& page, const std::string& why);
 
   Console& console_;
   Desktop_Services_Options options_;
   bool exit_requested_ = false;
   std::vector<pid_t> children_;
   std::unique_ptr<Web_View> web_view_;
+  double now_ms_ = 0;
 };
 
 // True for an http or https address without spaces or control characters.

@@ -36,6 +36,7 @@ std::unique_ptr<App_Session> App_Session::create(const Session_Options& options,
   } else {
     sdl::Desktop_Services_Options desktop;
     desktop.resources_dir = options.resources_dir;
+    desktop.executable_dir = options.executable_dir;
     desktop.ui_language = options.ui_language;
     desktop.platform_name = options.platform_name;
     desktop.simulator = options.simulator;
@@ -97,8 +98,8 @@ bool App_Session::exit_requested() {
 void App_Session::run_window() {
   backend_->run(
       *stage_, [this] { return exit_requested(); },
-      [this](double) {
-        if (desktop_native_) desktop_native_->poll();
+      [this](double now_ms) {
+        if (desktop_native_) desktop_native_->poll(now_ms);
       });
 }
 

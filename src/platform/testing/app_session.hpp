@@ -60,6 +60,7 @@ struct Session_Options {
   bool recording = true;
   std::string resources_dir;
   std::string documents_dir;
+  std::string executable_dir;  // desktop: where the web view helper lies
   std::optional<std::string> ui_language;    // recording default "en"; desktop default SDL's
   std::optional<std::string> platform_name;  // recording default "Linux"; desktop default SDL's
   bool simulator = true;
