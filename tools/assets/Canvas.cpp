@@ -151,7 +151,11 @@ Font::~Font() { cairo_font_face_destroy(face_); }
 
 unsigned long Font::glyph_index(std::uint32_t code_point) const {
     const FT_UInt index = FT_Get_Char_Index(static_cast<FT_Face>(ft_face_), code_point);
-    if (index == 0) throw Asset_Error(name_ + " has no glyph for U+" + std::to_string(code_point));
+    if (index == 0) {
+        char hex_text[16];
+        std::snprintf(hex_text, sizeof hex_text, "U+%04X", static_cast<unsigned>(code_point));
+        throw Asset_Error(name_ + " has no glyph for " + hex_text);
+    }
     return index;
 }
 
