@@ -17,8 +17,8 @@ packages=(
   fonts-roboto-unhinted fonts-dejavu-core fonts-material-design-icons-iconfont
   # desktop web view (optional run-time part) and its test display
   libwebkit2gtk-4.1-dev xvfb xauth x11-utils xdotool
-  # contact page tests in a real browser
-  chromium
+  # contact page tests in a real browser (driven by a python3 script)
+  chromium python3
   # screenshots comparisons and figures
   imagemagick hyperfine time
 )

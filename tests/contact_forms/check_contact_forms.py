@@ -325,6 +325,15 @@ def check_page(browser, checks, pages_dir, out_dir, file_name, texts):
     checks.expect(png_size(shot) == (PHONE["width"] * 2, PHONE["height"] * 2),
                   tag + "screenshot is a phone screen, got %s" % (png_size(shot),))
 
+    # The app's web view area on a 320-unit-wide screen: 260 x 340 units.
+    browser.send("Emulation.setDeviceMetricsOverride", dict(PHONE, width=260, height=340))
+    load(browser, url)
+    small = browser.evaluate(LAYOUT_SCRIPT)
+    checks.expect(small["scrollWidth"] <= 260 and small["boxes"]["#send"][2] <= 260,
+                  tag + "fits the app's 260 px web view: %s px wide" % small["scrollWidth"])
+    screenshot(browser, out_dir / (stem + "_in_app_area.png"))
+    browser.send("Emulation.setDeviceMetricsOverride", PHONE)
+
     # Refused submissions: (values typed, expected visible message per field).
     good = {"name": "Ana Pérez", "message": "The app works well."}
     refused = [
