@@ -4,7 +4,7 @@
 
 #include <cmath>
 #include <optional>
-#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,11 +26,28 @@ std::vector<std::string> Split_Lines(const std::string& Text) {
   return Lines;
 }
 
+// The three size forms: "14 AWG" to "1 AWG", "1/0" to "4/0", "250 KCMIL" to "2000 KCMIL".
+bool Is_Size_Form(const std::string& Size) {
+  static const std::set<std::string> Gauges = {"14", "12", "10", "8", "6", "4", "3", "2", "1"};
+  static const std::set<std::string> Aughts = {"1/0", "2/0", "3/0", "4/0"};
+  if (Aughts.count(Size)) return true;
+  const auto Space = Size.find(' ');
+  if (Space == std::string::npos) return false;
+  const std::string Number = Size.substr(0, Space);
+  const std::string Unit = Size.substr(Space + 1);
+  if (Unit == "AWG") return Gauges.count(Number) > 0;
+  if (Unit != "KCMIL" || Number.empty() || Number[0] == '0') return false;
+  for (const char C : Number) {
+    if (C < '0' || C > '9') return false;
+  }
+  const int Value = std::stoi(Number);
+  return Value >= 250 && Value <= 2000;
+}
+
 // ---------------------------------------------------------------- the tables
 
 TEST(Ampacity_Table, ColumnsHaveTheirRowsInAscendingOrderAndTheThreeSizeForms) {
   const auto& Table = Ampacity_Table();
-  const std::regex Size_Form("(14|12|10|8|6|4|3|2|1) AWG|[1-4]/0|[1-9][0-9]{2,3} KCMIL");
   for (const auto* Material : {&Table.Copper, &Table.Aluminum}) {
     const std::size_t Expected_Rows = Material == &Table.Copper ? 28 : 27;
     for (std::size_t Column = 0; Column < 3; ++Column) {
@@ -39,7 +56,7 @@ TEST(Ampacity_Table, ColumnsHaveTheirRowsInAscendingOrderAndTheThreeSizeForms) {
       EXPECT_EQ(Rows.front().Conductor, Material == &Table.Copper ? "14 AWG" : "12 AWG");
       EXPECT_EQ(Rows.back().Conductor, "2000 KCMIL");
       for (std::size_t Row = 0; Row < Rows.size(); ++Row) {
-        EXPECT_TRUE(std::regex_match(Rows[Row].Conductor, Size_Form)) << Rows[Row].Conductor;
+        EXPECT_TRUE(Is_Size_Form(Rows[Row].Conductor)) << Rows[Row].Conductor;
         if (Row > 0) {
           EXPECT_GT(Rows[Row].Amperage, Rows[Row - 1].Amperage) << Rows[Row].Conductor;
         }
