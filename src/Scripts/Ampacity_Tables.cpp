@@ -127,6 +127,14 @@ const std::array<std::string, 3>& Rating_Captions(std::string_view Temperature) 
   return Is_Fahrenheit(Temperature) ? Fahrenheit : Celsius;
 }
 
+int Rating_Choice_Of(std::string_view Temperature, std::string_view Caption) {
+  const auto& Captions = Rating_Captions(Temperature);
+  for (std::size_t Index = 0; Index < Captions.size(); ++Index) {
+    if (Captions[Index] == Caption) return static_cast<int>(Index) + 1;
+  }
+  return 0;
+}
+
 std::string_view Unit_Suffix(std::string_view Temperature) {
   return Is_Fahrenheit(Temperature) ? "° F" : "° C";
 }

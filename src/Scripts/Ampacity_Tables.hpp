@@ -58,6 +58,9 @@ bool Is_Fahrenheit(std::string_view Temperature);
 // "140° F" "167° F" "194° F".
 const std::array<std::string, 3>& Rating_Captions(std::string_view Temperature);
 
+// The rating choice (1 to 3) whose caption on this scale is Caption; 0 when none is.
+int Rating_Choice_Of(std::string_view Temperature, std::string_view Caption);
+
 // The unit suffix of a scale: "° C" or "° F".
 std::string_view Unit_Suffix(std::string_view Temperature);
 

@@ -176,6 +176,10 @@ TEST(Rating_Captions, FollowTheScale) {
   // Anything but "Fahrenheit" is the Celsius scale.
   EXPECT_EQ(Rating_Captions("fahrenheit")[0], "60° C");
   EXPECT_EQ(Rating_Captions("")[2], "90° C");
+  EXPECT_EQ(Rating_Choice_Of("Celsius", "75° C"), 2);
+  EXPECT_EQ(Rating_Choice_Of("Fahrenheit", "194° F"), 3);
+  EXPECT_EQ(Rating_Choice_Of("Fahrenheit", "90° C"), 0);  // a caption of the other scale
+  EXPECT_EQ(Rating_Choice_Of("Celsius", ""), 0);
   EXPECT_EQ(Unit_Suffix("Fahrenheit"), "° F");
   EXPECT_EQ(Unit_Suffix("Standard"), "° C");
 }
