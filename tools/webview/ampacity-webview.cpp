@@ -31,6 +31,23 @@
 #include <unistd.h>
 #include <vector>
 
+// GTK, WebKit and the libraries below them keep their one-time allocations until the process
+// ends; in a sanitizer build LeakSanitizer is told so, and still reports this program's own.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n"
+         "leak:libjavascriptcoregtk-4.1.so\n"
+         "leak:libwebkit2gtk-4.1.so\n"
+         "leak:libglib-2.0.so\n"
+         "leak:libgobject-2.0.so\n"
+         "leak:libgio-2.0.so\n"
+         "leak:libgtk-3.so\n"
+         "leak:libgdk-3.so\n"
+         "leak:libdbus-1.so\n"
+         "leak:libpango\n"
+         "leak:libharfbuzz.so\n"
+         "leak:libcairo.so\n";
+}
+
 namespace {
 
 struct Options {
