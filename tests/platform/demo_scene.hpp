@@ -84,6 +84,7 @@ inline void build_demo_scene(platform::Stage& stage) {
   boxed.height = 60;
 
   auto& cut = root.add<Text>("A caption far too wide for its box", Text_Style{"", 16});
+  cut.name = "cut";
   cut.position = {20, 350};
   cut.width = 150;
 

@@ -1,1 +1,367 @@
+// The SDL backend, headless: what it draws (read back from its PNG), image variants and font
+// resolution, and the mapping of SDL input to touches and keys.
+#include "platform/sdl/sdl_backend.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "demo_scene.hpp"
+
+using namespace platform;
+using platform::sdl::Backend_Options;
+using platform::sdl::Sdl_Backend;
+
+namespace {
+
+struct Recording_Console : Console {
+  std::vector<std::string> lines;
+  void line(const std::string& text) override { lines.push_back(text); }
+};
+
+std::string fixture_dir() {
+  static const std::string dir = [] {
+    const auto d = std::filesystem::temp_directory_path() / ("platform_sdl_test_" + std::to_string(getpid()));
+    std::filesystem::create_directories(d / "Images");
+    const std::string s = d.string();
+    EXPECT_TRUE(platform_test::write_fixture_images(s));
+    // Quad: plain red, @2x blue, @4x green.
+    EXPECT_TRUE(platform_test::write_two_colour_png(s + "/Images/Quad.png", 8, 8, 0xFF0000, 0xFF0000));
+    EXPECT_TRUE(platform_test::write_two_colour_png(s + "/Images/Quad@2x.png", 16, 16, 0x0000FF, 0x0000FF));
+    EXPECT_TRUE(platform_test::write_two_colour_png(s + "/Images/Quad@4x.png", 32, 32, 0x00FF00, 0x00FF00));
+    return s;
+  }();
+  return dir;
+}
+
+std::unique_ptr<Sdl_Backend> make_backend(int w, int h, Console* console = nullptr) {
+  Backend_Options o;
+  o.screen_width = w;
+  o.screen_height = h;
+  o.headless = true;
+  o.resources_dir = fixture_dir();
+  o.console = console;
+  std::string error;
+  auto b = Sdl_Backend::create(o, &error);
+  EXPECT_TRUE(b) << error;
+  return b;
+}
+
+struct Rgb {
+  int r, g, b;
+};
+
+// A PNG read back into memory.
+class Png {
+ public:
+  explicit Png(const std::string& path) {
+    if (SDL_Surface* raw = IMG_Load(path.c_str())) {
+      s_ = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+      SDL_FreeSurface(raw);
+    }
+  }
+  ~Png() {
+    if (s_) SDL_FreeSurface(s_);
+  }
+  bool ok() const { return s_ != nullptr; }
+  int width() const { return s_->w; }
+  int height() const { return s_->h; }
+  Rgb at(int x, int y) const {
+    const Uint32 v = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s_->pixels) + y * s_->pitch)[x];
+    return {int((v >> 16) & 0xFF), int((v >> 8) & 0xFF), int(v & 0xFF)};
+  }
+  // Pixels darker than mid grey in a box.
+  int dark_pixels(int x0, int y0, int x1, int y1) const {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += at(x, y).g < 128;
+    return n;
+  }
+
+ private:
+  SDL_Surface* s_ = nullptr;
+};
+
+void expect_colour(const Png& png, int x, int y, Rgb want, int tolerance, const char* what) {
+  const Rgb got = png.at(x, y);
+  EXPECT_NEAR(got.r, want.r, tolerance) << what << " at " << x << "," << y;
+  EXPECT_NEAR(got.g, want.g, tolerance) << what << " at " << x << "," << y;
+  EXPECT_NEAR(got.b, want.b, tolerance) << what << " at " << x << "," << y;
+}
+
+const Node* find(const Group& g, const std::string& name) {
+  for (const auto& c : g.children()) {
+    if (c->name == name) return c.get();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(Sdl_Screenshot, DrawsGradientsOutlinesRoundCornersImageVariantsAndSpanishText) {
+  Recording_Console console;
+  auto backend = make_backend(640, 960, &console);
+  ASSERT_TRUE(backend);
+  Stage stage(backend->geometry(), backend->metrics());
+  platform_test::build_demo_scene(stage);
+  const std::string path = fixture_dir() + "/demo.png";
+  ASSERT_TRUE(backend->write_png(stage, path));
+  Png png(path);
+  ASSERT_TRUE(png.ok());
+  ASSERT_EQ(png.width(), 640);
+  ASSERT_EQ(png.height(), 960);
+
+  // The card: 120×100 units at (20, 20), red to blue, a 4-unit black outline, radius 20; at 2 px
+  // per unit its outline runs from device y 40 to 48.
+  expect_colour(png, 160, 140, {127, 0, 127}, 4, "gradient halfway");
+  expect_colour(png, 160, 52, {240, 0, 15}, 4, "gradient near the top");
+  expect_colour(png, 160, 44, {0, 0, 0}, 0, "outline");
+  expect_colour(png, 41, 41, {255, 255, 255}, 0, "outside the round corner");
+  expect_colour(png, 39, 140, {255, 255, 255}, 0, "left of a straight edge");
+  expect_colour(png, 40, 140, {0, 0, 0}, 0, "on the straight edge");
+  // The corner's arc is anti-aliased: pixels on it are between white and black.
+  int blended = 0;
+  for (int i = 40; i < 60; ++i) {
+    const Rgb c = png.at(i, i);
+    blended += c.r > 30 && c.r < 225;
+  }
+  EXPECT_GE(blended, 1);
+  // The ring: outline only, 2 units, dark grey; its inside shows the white backdrop.
+  expect_colour(png, 540, 100, {255, 255, 255}, 0, "inside the ring");
+  expect_colour(png, 540, 42, {51, 51, 51}, 2, "the ring's outline");
+  // Images: the @2x variant (blue) of Probe.png; the sprite piece from the @2x sheet (yellow).
+  expect_colour(png, 440, 220, {0, 0, 255}, 0, "image variant");
+  expect_colour(png, 540, 220, {255, 255, 0}, 0, "sprite-sheet piece");
+  // The pill (translucent green) over white.
+  expect_colour(png, 320, 250, {128, 204, 128}, 2, "translucent fill");
+
+  // Text: "°" is a small ring high in its line, "ñ" carries its tilde above an "n".
+  auto& metrics = backend->metrics();
+  const float lh = metrics.line_height("", 40);
+  const int line_px = static_cast<int>(lh * 2);
+  const int top = 780;  // content y 390
+  EXPECT_GT(png.dark_pixels(40, top, 100, top + line_px / 2), 50);
+  EXPECT_EQ(png.dark_pixels(40, top + line_px / 2, 100, top + line_px), 0);
+  const int cap = top + line_px / 4;  // above the x-height
+  EXPECT_EQ(png.dark_pixels(160, top, 220, cap), 0);  // "n"
+  EXPECT_GT(png.dark_pixels(280, top, 340, cap), 20);  // "ñ"
+  EXPECT_NEAR(metrics.text_width("", 40, "ñ"), metrics.text_width("", 40, "n"), 0.01);
+  // The Spanish line is drawn: dark pixels along its first line.
+  EXPECT_GT(png.dark_pixels(40, 320, 600, 360), 500);
+
+  // The theme font is the condensed one, narrower than the bold system font.
+  EXPECT_LT(metrics.text_width("DINAlternate-Bold", 20, "Conductor Ampacity"),
+            0.9f * metrics.text_width("", 20, "Conductor Ampacity"));
+  // The caption too wide for its box ends in dots and fits.
+  const auto* cut = dynamic_cast<const Text*>(find(stage.root(), "cut"));
+  ASSERT_NE(cut, nullptr);
+  const auto lines = layout_text(metrics, *cut);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].text.substr(lines[0].text.size() - 3), "...");
+  EXPECT_LE(lines[0].width, 150);
+  EXPECT_TRUE(console.lines.empty());
+  EXPECT_NE(find(stage.root(), "degree"), nullptr);
+}
+
+TEST(Sdl_Screenshot, MissingFontsAndImagesAreReportedOnceAndNeverCrash) {
+  Recording_Console console;
+  auto backend = make_backend(320, 480, &console);
+  ASSERT_TRUE(backend);
+  Stage stage(backend->geometry(), backend->metrics());
+  auto& t = stage.root().add<Text>("hola", Text_Style{"No-Such-Font", 20});
+  t.position = {10, 10};
+  stage.root().add<Image>("Images/Nothing.png", 20, 20);
+  backend->render(stage);
+  backend->render(stage);
+  ASSERT_EQ(console.lines.size(), 2u);
+  EXPECT_NE(console.lines[0].find("No-Such-Font"), std::string::npos);
+  EXPECT_NE(console.lines[1].find("Images/Nothing.png"), std::string::npos);
+  // The text fell back to the system font and was drawn.
+  int dark = 0;
+  for (int y = 10; y < 40; ++y)
+    for (int x = 10; x < 80; ++x) dark += (backend->frame_pixel(x, y) >> 24) < 128;
+  EXPECT_GT(dark, 0);
+}
+
+struct Variant_Case {
+  int w, h;
+  Uint32 rgba;  // colour of Images/Quad.png as drawn
+};
+
+class Sdl_Variants : public testing::TestWithParam<Variant_Case> {};
+
+TEST_P(Sdl_Variants, LoadsTheVariantForTheScreensDensity) {
+  const auto& c = GetParam();
+  auto backend = make_backend(c.w, c.h);
+  ASSERT_TRUE(backend);
+  Stage stage(backend->geometry(), backend->metrics());
+  auto& img = stage.root().add<Image>("Images/Quad.png", 40, 40);
+  img.position = {100, 100};
+  backend->render(stage);
+  const Point p = backend->geometry().to_device({120, 120});
+  EXPECT_EQ(backend->frame_pixel(static_cast<int>(p.x), static_cast<int>(p.y)), c.rgba);
+}
+
+INSTANTIATE_TEST_SUITE_P(Densities, Sdl_Variants,
+                         testing::Values(Variant_Case{320, 480, 0xFF0000FF},     // 1: plain
+                                         Variant_Case{480, 720, 0x0000FFFF},     // 1.5: @2x
+                                         Variant_Case{640, 960, 0x0000FFFF},     // 2: @2x
+                                         Variant_Case{1080, 1920, 0x00FF00FF},   // 3.375: @4x
+                                         Variant_Case{1536, 2048, 0x00FF00FF}));  // 4.27: @4x
+
+struct Strip_Case {
+  int w, h;
+  int strip_x, strip_y;    // a device pixel in a letterbox strip
+  int origin_x, origin_y;  // device pixel of content (0, 0)
+};
+
+class Sdl_Letterbox : public testing::TestWithParam<Strip_Case> {};
+
+TEST_P(Sdl_Letterbox, StripsArePartOfTheVisibleAreaAndContentIsCentred) {
+  const auto& c = GetParam();
+  auto backend = make_backend(c.w, c.h);
+  ASSERT_TRUE(backend);
+  Stage stage(backend->geometry(), backend->metrics());
+  // Nothing drawn yet: the strip is black; then a backdrop over the visible area covers it.
+  backend->render(stage);
+  EXPECT_EQ(backend->frame_pixel(c.strip_x, c.strip_y), 0x000000FFu);
+  auto& backdrop = stage.root().add<Rect>(stage.visible().w, stage.visible().h);
+  backdrop.position = {stage.visible().x, stage.visible().y};
+  auto& marker = stage.root().add<Rect>(10, 10);
+  marker.fill = Fill::solid({1, 0, 0, 1});
+  backend->render(stage);
+  EXPECT_EQ(backend->frame_pixel(c.strip_x, c.strip_y), 0xFFFFFFFFu);
+  EXPECT_EQ(backend->frame_pixel(c.w - 1, c.h - 1), 0xFFFFFFFFu);
+  EXPECT_EQ(backend->frame_pixel(c.origin_x + 2, c.origin_y + 2), 0xFF0000FFu);
+  if (c.origin_x > 2) {
+    EXPECT_EQ(backend->frame_pixel(c.origin_x - 2, c.origin_y + 2), 0xFFFFFFFFu);
+  }
+  if (c.origin_y > 2) {
+    EXPECT_EQ(backend->frame_pixel(c.origin_x + 2, c.origin_y - 2), 0xFFFFFFFFu);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, Sdl_Letterbox,
+                         testing::Values(Strip_Case{640, 960, 320, 480, 0, 0},
+                                         Strip_Case{1080, 1920, 540, 20, 0, 150},
+                                         Strip_Case{1536, 2048, 20, 1024, 85, 0}));
+
+namespace {
+
+void push_mouse(Uint32 type, int x, int y) {
+  SDL_Event e{};
+  e.type = type;
+  if (type == SDL_MOUSEMOTION) {
+    e.motion.x = x;
+    e.motion.y = y;
+    e.motion.which = 0;
+  } else {
+    e.button.x = x;
+    e.button.y = y;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.which = 0;
+  }
+  SDL_PushEvent(&e);
+}
+
+void push_key(Uint32 type, SDL_Keycode key, int repeat = 0) {
+  SDL_Event e{};
+  e.type = type;
+  e.key.keysym.sym = key;
+  e.key.repeat = static_cast<Uint8>(repeat);
+  SDL_PushEvent(&e);
+}
+
+void push_finger(Uint32 type, SDL_FingerID id, float x, float y) {
+  SDL_Event e{};
+  e.type = type;
+  e.tfinger.fingerId = id;
+  e.tfinger.x = x;
+  e.tfinger.y = y;
+  SDL_PushEvent(&e);
+}
+
+}  // namespace
+
+TEST(Sdl_Input, MouseFingersAndKeysReachTheStageInContentUnits) {
+  auto backend = make_backend(1080, 1920);  // 3.375 px per unit, content from device y 150
+  ASSERT_TRUE(backend);
+  Stage stage(backend->geometry(), backend->metrics());
+  auto& pad = stage.root().add<Rect>(320, 480);
+  std::vector<Touch_Event> touches;
+  pad.on_touch = [&](Node&, const Touch_Event& e) { return touches.push_back(e), true; };
+  std::vector<std::string> keys;
+  stage.add_key_listener([&](const Key_Event& e) {
+    keys.push_back(e.name + (e.phase == Key_Phase::down ? " down" : " up"));
+    return true;
+  });
+
+  push_mouse(SDL_MOUSEMOTION, 10, 10);  // no button: no touch
+  push_mouse(SDL_MOUSEBUTTONDOWN, 540, 960);
+  push_mouse(SDL_MOUSEMOTION, 540 + 27, 960 + 54);
+  push_mouse(SDL_MOUSEBUTTONUP, 540 + 27, 960 + 54);
+  push_finger(SDL_FINGERDOWN, 77, 0.25f, 0.5f);
+  push_finger(SDL_FINGERUP, 77, 0.25f, 0.5f);
+  push_key(SDL_KEYDOWN, SDLK_ESCAPE);
+  push_key(SDL_KEYDOWN, SDLK_ESCAPE, 1);  // auto-repeat is not a new press
+  push_key(SDL_KEYUP, SDLK_ESCAPE);
+  push_key(SDL_KEYDOWN, SDLK_AC_BACK);
+  push_key(SDL_KEYDOWN, SDLK_b);
+  EXPECT_GE(backend->pump_events(stage), 11);
+
+  ASSERT_EQ(touches.size(), 5u);
+  EXPECT_EQ(touches[0].phase, Touch_Phase::began);
+  EXPECT_NEAR(touches[0].position.x, 160, 1e-3);
+  EXPECT_NEAR(touches[0].position.y, 240, 1e-3);
+  EXPECT_EQ(touches[1].phase, Touch_Phase::moved);
+  EXPECT_NEAR(touches[1].position.x, 168, 1e-3);
+  EXPECT_NEAR(touches[1].position.y, 256, 1e-3);
+  EXPECT_NEAR(touches[1].start.x, 160, 1e-3);
+  EXPECT_EQ(touches[2].phase, Touch_Phase::ended);
+  EXPECT_EQ(touches[0].finger, 0);
+  EXPECT_EQ(touches[3].phase, Touch_Phase::began);
+  EXPECT_NE(touches[3].finger, 0);
+  EXPECT_NEAR(touches[3].position.x, 80, 1e-3);
+  EXPECT_NEAR(touches[3].position.y, 240, 1e-3);
+  EXPECT_EQ(touches[4].phase, Touch_Phase::ended);
+  EXPECT_EQ(touches[4].finger, touches[3].finger);
+  EXPECT_EQ(keys, (std::vector<std::string>{"back down", "back up", "back down", "b down"}));
+}
+
+TEST(Sdl_Input, TheLoopEndsOnRequestAfterHandlingWhatCameBefore) {
+  auto backend = make_backend(640, 960);
+  ASSERT_TRUE(backend);
+  Stage stage(backend->geometry(), backend->metrics());
+  std::vector<std::string> keys;
+  stage.add_key_listener([&](const Key_Event& e) {
+    keys.push_back(e.name);
+    if (e.phase == Key_Phase::up) backend->request_quit();
+    return true;
+  });
+  push_key(SDL_KEYDOWN, SDLK_q);
+  push_key(SDL_KEYUP, SDLK_q);
+  int wakes = 0;
+  backend->run(stage, [] { return false; }, [&](double) { ++wakes; });
+  EXPECT_EQ(keys, (std::vector<std::string>{"q", "q"}));
+  EXPECT_GE(wakes, 1);
+  EXPECT_GE(backend->frames_drawn(), 1u);
+}
+
+TEST(Sdl_Paths, ScreenSizesParseFromPresetsAndWxH) {
+  int w = 0, h = 0;
+  EXPECT_TRUE(platform::sdl::parse_screen_size("9:16", w, h));
+  EXPECT_EQ(w, 1080);
+  EXPECT_EQ(h, 1920);
+  EXPECT_TRUE(platform::sdl::parse_screen_size("1536x2048", w, h));
+  EXPECT_EQ(w, 1536);
+  EXPECT_EQ(h, 2048);
+  for (const char* bad : {"", "640", "640x", "x960", "640x960x", "0x0", "-5x100", "ninexsixteen"}) {
+    EXPECT_FALSE(platform::sdl::parse_screen_size(bad, w, h)) << bad;
+  }
+}
