@@ -1,0 +1,182 @@
+// The toolkit's registry of names, its themes and the placement of widgets.
+#include "widget_fixture.hpp"
+
+using namespace widgets_test;
+using platform::Point;
+
+class Toolkit_Test : public Widget_Test {};
+
+TEST_F(Toolkit_Test, SecondWidgetOfANameInUseIsRefusedWithAConsoleLineNamingIt) {
+  widgets::Button* first = toolkit->create<widgets::Button>(button("Button_OK"));
+  ASSERT_NE(first, nullptr);
+  auto clash = button("Button_OK");
+  clash.caption = "Other";
+  EXPECT_EQ(toolkit->create<widgets::Button>(clash), nullptr);
+  EXPECT_TRUE(console_mentions("\"Button_OK\""));
+  // The first keeps its name, its caption and its place on the screen.
+  EXPECT_EQ(toolkit->find("Button_OK"), first);
+  EXPECT_EQ(first->caption(), "Button_OK");
+  int named = 0;
+  for (const auto& child : stage.root().children()) named += child->name == "Button_OK" ? 1 : 0;
+  EXPECT_EQ(named, 1);
+  // A refusal of another kind names the name as well.
+  widgets::Window_Options w = window("Button_OK");
+  EXPECT_EQ(toolkit->create<widgets::Window>(w), nullptr);
+}
+
+TEST_F(Toolkit_Test, DestroyFreesTheNameAndRemovesTheDisplayGroup) {
+  toolkit->create<widgets::Button>(button("Button_Help"));
+  EXPECT_TRUE(toolkit->destroy("Button_Help"));
+  EXPECT_EQ(toolkit->find("Button_Help"), nullptr);
+  EXPECT_FALSE(toolkit->destroy("Button_Help"));
+  stage.advance(20);
+  EXPECT_TRUE(stage.root().children().empty());
+  EXPECT_NE(toolkit->create<widgets::Button>(button("Button_Help")), nullptr);
+}
+
+TEST_F(Toolkit_Test, WidgetsGoneWithARemovedParentGroupFreeTheirNames) {
+  auto& scene = stage.root().add<platform::Group>();
+  toolkit->create<widgets::Button>(button("Button_Back", &scene));
+  scene.remove_self();
+  EXPECT_EQ(toolkit->find("Button_Back"), nullptr);
+  EXPECT_NE(toolkit->create<widgets::Button>(button("Button_Back")), nullptr);
+}
+
+TEST_F(Toolkit_Test, CreationIsRefusedWithoutANameALoadedThemeOrAnExistingParentWindow) {
+  auto nameless = button("");
+  EXPECT_EQ(toolkit->create<widgets::Button>(nameless), nullptr);
+  auto themeless = button("Button_A");
+  themeless.theme = "";
+  EXPECT_EQ(toolkit->create<widgets::Button>(themeless), nullptr);
+  EXPECT_TRUE(console_mentions("Button_A"));
+  auto orphan = button("Button_B");
+  orphan.parent = "No_Such_Window";
+  EXPECT_EQ(toolkit->create<widgets::Button>(orphan), nullptr);
+  EXPECT_TRUE(console_mentions("No_Such_Window"));
+  EXPECT_TRUE(toolkit->names().empty());
+}
+
+TEST_F(Toolkit_Test, CaptionSetByNameIsStoredInPropsAndRedrawn) {
+  widgets::Button* b = toolkit->create<widgets::Button>(button("Button_Selection_Temperature"));
+  b->props()["Selection"] = "";
+  EXPECT_TRUE(toolkit->set_caption("Button_Selection_Temperature", "Rating: 75° C"));
+  EXPECT_EQ(b->props()["caption"], "Rating: 75° C");
+  EXPECT_EQ(b->props()["Selection"], "");
+  EXPECT_NE(platform::find_topmost_text(stage.root(), "Rating: 75° C"), nullptr);
+  EXPECT_EQ(platform::find_topmost_text(stage.root(), "Button_Selection_Temperature"), nullptr);
+
+  EXPECT_FALSE(toolkit->set_caption("Missing_Widget", "x"));
+  EXPECT_TRUE(console_mentions("Missing_Widget"));
+}
+
+TEST_F(Toolkit_Test, PropsKeepTheAppsOwnFieldsAndThePlacementAsGiven) {
+  auto o = button("Button_Selection_Conductor_Material");
+  o.x = "center";
+  o.y = 200;
+  o.width = 250;
+  o.extra = {{"Selection", ""}, {"Selection_Data", {{"k", 1}}}};
+  widgets::Button* b = toolkit->create<widgets::Button>(o);
+  const widgets::Props& p = b->props();
+  EXPECT_EQ(p["name"], "Button_Selection_Conductor_Material");
+  EXPECT_EQ(p["x"], "center");
+  EXPECT_EQ(p["y"], 200);
+  EXPECT_EQ(p["width"], 250);
+  EXPECT_EQ(p["Selection"], "");
+  EXPECT_EQ(p["Selection_Data"]["k"], 1);
+}
+
+TEST_F(Toolkit_Test, ThemeIsLoadedOnceUnderItsName) {
+  EXPECT_FALSE(toolkit->load_theme("Torvane_Theme", "Torvane_Theme/"));
+  EXPECT_TRUE(console_mentions("Torvane_Theme"));
+  EXPECT_FALSE(toolkit->load_theme("Unknown_Theme", "Unknown_Theme/"));
+  const widgets::Theme* t = toolkit->theme("Torvane_Theme");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->folder, "Torvane_Theme/");
+  EXPECT_EQ(t->widget_sheet_file, "Torvane_Theme/Torvane_Widgets.png");
+  EXPECT_EQ(t->icon_sheet_file, "Torvane_Theme/Torvane_Icons.png");
+  EXPECT_EQ(t->mask_file, "Torvane_Theme/GFX_Mask.png");
+  EXPECT_EQ(t->pieces.size(), 144u);
+  EXPECT_EQ(t->icons.size(), 64u);
+}
+
+TEST_F(Toolkit_Test, SheetsAreNumberedFromOneRowByRow) {
+  const widgets::Theme& t = *toolkit->theme("Torvane_Theme");
+  struct Case {
+    bool icon;
+    int number;
+    float x, y, size;
+  };
+  const Case cases[] = {
+      {false, 1, 0, 0, 40},   {false, 12, 440, 0, 40}, {false, 13, 0, 40, 40},
+      {false, 67, 240, 200, 40}, {false, 144, 440, 440, 40}, {true, 1, 0, 0, 32},
+      {true, 8, 224, 0, 32},  {true, 9, 0, 32, 32},    {true, 64, 224, 224, 32},
+  };
+  for (const Case& c : cases) {
+    const auto r = c.icon ? t.icon(c.number) : t.piece(c.number);
+    ASSERT_TRUE(r.has_value()) << c.number;
+    EXPECT_EQ(r->x, c.x) << c.number;
+    EXPECT_EQ(r->y, c.y) << c.number;
+    EXPECT_EQ(r->w, c.size) << c.number;
+  }
+  EXPECT_FALSE(t.piece(0).has_value());
+  EXPECT_FALSE(t.piece(145).has_value());
+  EXPECT_FALSE(t.icon(65).has_value());
+}
+
+TEST_F(Toolkit_Test, TorvaneThemeRecordCarriesTheAppsLook) {
+  const widgets::Theme t = Torvane_Theme();
+  EXPECT_EQ(t.name, "Torvane_Theme");
+  EXPECT_EQ(t.WindowCaptionFont, "DINAlternate-Bold");
+  EXPECT_EQ(t.WidgetFont, "DINAlternate-Bold");
+  EXPECT_EQ(t.WindowFontSize, 18);
+  EXPECT_EQ(t.WidgetFontSize, 16);
+  EXPECT_EQ(t.WindowCaptionOffsetY, -2);
+  EXPECT_EQ(t.WindowIconSize, 32);
+  EXPECT_FLOAT_EQ(t.WindowShadowAlpha, 0.32f);
+  EXPECT_EQ(t.WindowShadowOffset, 10);
+  EXPECT_EQ(t.WindowShadowCornerSize, 8);
+  EXPECT_EQ(t.WindowGradientMargin, 4);
+  EXPECT_EQ(t.ButtonIconSize, 26);
+  EXPECT_EQ(t.ListIconSize, 28);
+  EXPECT_EQ(t.MarginX, 4);
+  EXPECT_EQ(t.InputMarginX, 12);
+  EXPECT_EQ(t.WidgetTextYOffset, -2);
+  EXPECT_FALSE(t.SwitchRange.has_value());
+  EXPECT_FLOAT_EQ(t.WidgetTextColor.r, 0.19f);
+  EXPECT_FLOAT_EQ(t.WindowCaptionColor2.g, 0.1f);
+  EXPECT_EQ(t.ListItemSelectedColor.a, 0);
+  EXPECT_TRUE(t.SoundFiles.empty());
+  const int frames[] = {t.Frame_Win_TL, t.Frame_Win_BR, t.Frame_Win_CloseButton, t.Frame_Win_CloseButtonDown,
+                        t.Frame_Button_L, t.Frame_ButtonDown_R, t.Frame_Input_L, t.Frame_Input_R,
+                        t.Frame_List_TL, t.Frame_List_ItemBG, t.Frame_List_BackButton, t.Frame_ProgressBar_R};
+  const int expected[] = {1, 27, 67, 68, 10, 24, 40, 42, 37, 89, 64, 84};
+  for (std::size_t i = 0; i < std::size(frames); ++i) EXPECT_EQ(frames[i], expected[i]) << i;
+}
+
+TEST_F(Toolkit_Test, PositionsAndSizesResolveInTheParentsArea) {
+  // In a group: the content area. In a window: its body, below the 40-unit title bar.
+  auto o = button("Button_Center");
+  o.x = "center";
+  o.y = "50%";
+  o.width = "50%";
+  o.height = 40;
+  widgets::Button* b = toolkit->create<widgets::Button>(o);
+  EXPECT_EQ(b->frame().x, 80);
+  EXPECT_EQ(b->frame().y, 240);
+  EXPECT_EQ(b->frame().w, 160);
+
+  toolkit->create<widgets::Window>(window("Some_Window"));  // 280 × 300 at (20, 40)
+  auto in = button("Button_In_Window");
+  in.parent = "Some_Window";
+  in.x = "right";
+  in.y = "center";
+  in.width = 100;
+  widgets::Button* inner = toolkit->create<widgets::Button>(in);
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(inner->window(), toolkit->find("Some_Window"));
+  EXPECT_EQ(inner->frame().x, 180);
+  EXPECT_EQ(inner->frame().y, 110);  // (260 − 40) / 2 inside the body
+  const Point c = centre_of("Button_In_Window");
+  EXPECT_FLOAT_EQ(c.x, 20 + 180 + 50);
+  EXPECT_FLOAT_EQ(c.y, 40 + 40 + 110 + 20);
+}
