@@ -20,16 +20,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #ifdef __linux__
 #include <sys/prctl.h>
 #endif
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <vector>
 
 // GTK, WebKit and the libraries below them keep their one-time allocations until the process
 // ends; in a sanitizer build LeakSanitizer is told so, and still reports this program's own.
