@@ -89,7 +89,7 @@ TEST_F(Executable_Test, DriveAnswersOneJsonLinePerCommand) {
       "{\"cmd\":\"console\"}\n"
       "{\"cmd\":\"tap\",\"name\":\"Demo_Exit\"}\n"
       "{\"cmd\":\"state\"}\n";
-  ASSERT_EQ(run("--drive --platform Android --ui-language es", commands), 0) << err;
+  ASSERT_EQ(run("--demo --drive --platform Android --ui-language es", commands), 0) << err;
   std::istringstream lines(out);
   std::vector<nlohmann::json> answers;
   for (std::string line; std::getline(lines, line);) {
