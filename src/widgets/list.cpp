@@ -47,8 +47,7 @@ float List::icon_size() const { return theme().ListIconSize; }
 float List::rows_top() const { return caption().empty() ? 0 : title_height; }
 
 float List::max_scroll() const {
-  const std::size_t n = drawn_ ? drawn_->items.size() : 0;
-  const float rows_h = static_cast<float>(n) * options_.item_height;
+  const float rows_h = static_cast<float>(rows_.size()) * options_.item_height;
   return std::max(0.0f, rows_h - (height_ - rows_top()));
 }
 
@@ -122,6 +121,7 @@ void List::build_title() {
 
 void List::build_rows() {
   clear_group(*content_);
+  rows_.clear();
   const Theme& t = theme();
   const float ih = options_.item_height;
   const float is = icon_size();
@@ -133,6 +133,7 @@ void List::build_rows() {
   if (drawn_) {
     float y = 0;
     for (const List_Item& item : drawn_->items) {
+      rows_.push_back({item.caption, item.iconL, item.iconR});
       auto& row = content_->add<platform::Group>();
       row.position = {0, y};
       row.name = "list row";
@@ -185,36 +186,52 @@ void List::set_list(List_Ptr list, std::string_view direction) {
   press_.active = false;
   slide_sign_ = direction == "right" ? 1.0f : -1.0f;
   phase_ = Slide::out;
-  platform::Tween out;
-  out.x = slide_sign_ * width_;
-  out.time_ms = slide_ms;
-  out.on_complete = [this] { slide_in(); };
-  slide_id_ = stage().transitions().to(*content_, std::move(out));
+  slide_start_ms_ = stage().clock().now_ms();
+  const std::weak_ptr<void> rows_life = content_->life();
+  slide_listener_ = stage().add_frame_listener([this, rows_life](double now_ms) {
+    if (rows_life.expired()) {
+      stop_slide_listener();
+      return;
+    }
+    step_slide(now_ms);
+  });
 }
 
-// The out half has ended: the new rows, scrolled to the top, start on the other side.
-void List::slide_in() {
-  drawn_ = shown_;
-  scroll_ = 0;
-  build_title();
-  build_rows();
-  content_->position.x = -slide_sign_ * width_;
-  phase_ = Slide::in;
-  platform::Tween in;
-  in.x = 0;
-  in.time_ms = slide_ms;
-  in.on_complete = [this] {
+void List::step_slide(double now_ms) {
+  // Frame steps of 1000/60 ms carry rounding errors; within a microsecond of a boundary is on it.
+  constexpr double tolerance = 1e-6;
+  const double elapsed = now_ms - slide_start_ms_;
+  if (phase_ == Slide::out) {
+    if (elapsed < slide_ms - tolerance) {
+      content_->position.x = slide_sign_ * width_ * static_cast<float>(elapsed / slide_ms);
+      return;
+    }
+    drawn_ = shown_;
+    scroll_ = 0;
+    build_title();
+    build_rows();
+    phase_ = Slide::in;
+  }
+  if (phase_ != Slide::in) return;
+  const double progress = (elapsed - slide_ms) / slide_ms;
+  if (progress >= 1 - tolerance) {
+    content_->position.x = 0;
     phase_ = Slide::none;
-    slide_id_ = 0;
-  };
-  slide_id_ = stage().transitions().to(*content_, std::move(in));
+    stop_slide_listener();
+    return;
+  }
+  content_->position.x = -slide_sign_ * width_ * static_cast<float>(1 - std::max(0.0, progress));
+}
+
+void List::stop_slide_listener() {
+  if (slide_listener_ != 0) stage().remove_frame_listener(slide_listener_);
+  slide_listener_ = 0;
 }
 
 // Puts a running slide at its end at once: the shown list's rows at rest.
 void List::finish_slide() {
   if (phase_ == Slide::none) return;
-  stage().transitions().cancel(slide_id_);
-  slide_id_ = 0;
+  stop_slide_listener();
   phase_ = Slide::none;
   content_->position.x = 0;
   if (drawn_ != shown_) {
@@ -225,12 +242,16 @@ void List::finish_slide() {
   }
 }
 
+List::~List() { stop_slide_listener(); }
+
+void List::removing() { stop_slide_listener(); }
+
 std::pair<int, List::Part> List::part_at(platform::Point local) const {
-  if (!drawn_ || local.y < 0 || local.x < 0 || local.x > width_) return {-1, Part::row};
+  if (local.y < 0 || local.x < 0 || local.x > width_) return {-1, Part::row};
   const float y = local.y + scroll_;
   const auto index = static_cast<std::size_t>(std::floor(y / options_.item_height));
-  if (index >= drawn_->items.size()) return {-1, Part::row};
-  const List_Item& item = drawn_->items[index];
+  if (index >= rows_.size()) return {-1, Part::row};
+  const Drawn_Row& item = rows_[index];
   const Theme& t = theme();
   // An icon's touch zone is its column over the row's full height, from the row's end to
   // half the caption gap beyond the icon.
@@ -355,7 +376,7 @@ void List::press_back() {
 }
 
 std::optional<platform::Box> List::row_bounds(int index, Part part) const {
-  if (!drawn_ || index < 1 || static_cast<std::size_t>(index) > drawn_->items.size()) return std::nullopt;
+  if (index < 1 || static_cast<std::size_t>(index) > rows_.size()) return std::nullopt;
   const Theme& t = theme();
   const float ih = options_.item_height;
   const float top = static_cast<float>(index - 1) * ih;
@@ -375,10 +396,8 @@ std::optional<platform::Box> List::back_button_bounds() const {
 
 nlohmann::json List::describe() const {
   nlohmann::json rows = nlohmann::json::array();
-  if (drawn_) {
-    for (const List_Item& item : drawn_->items) {
-      rows.push_back({{"caption", item.caption}, {"iconL", item.iconL}, {"iconR", item.iconR}});
-    }
+  for (const Drawn_Row& row : rows_) {
+    rows.push_back({{"caption", row.caption}, {"iconL", row.iconL}, {"iconR", row.iconR}});
   }
   nlohmann::json out = {{"kind", kind_name},
                         {"name", name()},

@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "widgets/list_record.hpp"
 #include "widgets/widget.hpp"
@@ -73,6 +74,7 @@ class List : public Widget {
   enum class Part { row, left_icon, right_icon };
 
   List(const Creation& creation, List_Options options);
+  ~List() override;
   std::string_view kind() const override { return kind_name; }
 
   // The list shown (during a slide: the one coming in). Props["list"] holds its Name.
@@ -128,7 +130,11 @@ class List : public Widget {
   void apply_scroll();
   void store_list_prop();
   void finish_slide();
-  void slide_in();
+  // Moves the rows to where the slide stands `now_ms` (a frame listener while sliding): out
+  // over the first slide_ms, the new rows drawn at slide_ms, in over the next slide_ms.
+  void step_slide(double now_ms);
+  void stop_slide_listener();
+  void removing() override;
   bool on_rows_touch(const platform::Touch_Event& event);
   bool on_back_touch(platform::Node& self, const platform::Touch_Event& event);
   void press_back();
@@ -143,6 +149,12 @@ class List : public Widget {
   float font_size_ = 16;
   List_Ptr shown_;  // the list shown, or coming in during a slide
   List_Ptr drawn_;  // the list whose rows are drawn now
+  struct Drawn_Row {
+    std::string caption;
+    int iconL = 0;
+    int iconR = 0;
+  };
+  std::vector<Drawn_Row> rows_;  // the rows as drawn at the last refresh
   float scroll_ = 0;
 
   platform::Group* frame_group_ = nullptr;
@@ -154,7 +166,8 @@ class List : public Widget {
 
   Slide phase_ = Slide::none;
   float slide_sign_ = -1;  // -1: out to the left, in from the right
-  platform::Transition_Id slide_id_ = 0;
+  double slide_start_ms_ = 0;
+  platform::Listener_Id slide_listener_ = 0;
 
   struct Press {
     bool active = false;
