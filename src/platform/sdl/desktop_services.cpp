@@ -1,6 +1,7 @@
 #include "platform/sdl/desktop_services.hpp"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <sys/wait.h>
 
 #include <cctype>
@@ -18,6 +19,36 @@ struct Desktop_Native_Services::Web_View {
   Web_View_Process process;
   bool reported = false;  // its failure has been handled
 };
+
+namespace {
+
+struct App_Window {
+  Point origin;       // screen pixels of the window's top-left corner
+  int width = 0;      // window width in screen pixels; 0 when there is no window
+  unsigned long x11_id = 0;
+};
+
+// The app's window: the one with the keyboard or the mouse (the user has just tapped in it).
+App_Window find_app_window() {
+  App_Window found;
+  SDL_Window* window = SDL_GetKeyboardFocus();
+  if (!window) window = SDL_GetMouseFocus();
+  if (!window) return found;
+  int x = 0, y = 0, h = 0;
+  SDL_GetWindowPosition(window, &x, &y);
+  SDL_GetWindowSize(window, &found.width, &h);
+  found.origin = {static_cast<float>(x), static_cast<float>(y)};
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    found.x11_id = static_cast<unsigned long>(info.info.x11.window);
+#endif
+  }
+  return found;
+}
+
+}  // namespace
 
 bool is_web_address(const std::string& url) {
   const bool scheme = url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0;
@@ -80,12 +111,17 @@ void Desktop_Native_Services::show_web_view(const std::string& resource_file, Bo
     console_.line("Web view: no resource file " + resource_file);
     return;
   }
+  const App_Window window = find_app_window();
   Box screen = area;
+  float pixels_per_unit = 1;
   if (options_.geometry) {
     const Content_Geometry g = options_.geometry();
-    const Point origin = options_.window_origin ? options_.window_origin() : Point{};
+    // The window shows the device frame, scaled down when the desktop is smaller.
+    const float shown = window.width > 0 && g.device_width > 0 ? static_cast<float>(window.width) / g.device_width : 1;
+    const Point origin = options_.window_origin ? options_.window_origin() : window.origin;
     const Point a = g.to_device({area.x, area.y});
-    screen = {origin.x + a.x, origin.y + a.y, area.w * g.scale, area.h * g.scale};
+    pixels_per_unit = g.scale * shown;
+    screen = {origin.x + a.x * shown, origin.y + a.y * shown, area.w * pixels_per_unit, area.h * pixels_per_unit};
   }
   const Screen_Rect rect{static_cast<int>(std::lround(screen.x)), static_cast<int>(std::lround(screen.y)),
                          static_cast<int>(std::lround(screen.w)), static_cast<int>(std::lround(screen.h))};
@@ -98,7 +134,8 @@ void Desktop_Native_Services::show_web_view(const std::string& resource_file, Bo
   web_view_ = std::make_unique<Web_View>();
   web_view_->page = page;
   Web_View_Process::Options process_options;
-  if (options_.geometry) process_options.zoom = options_.geometry().scale;
+  process_options.zoom = pixels_per_unit;
+  process_options.above_window = window.x11_id;
   if (!web_view_->process.start(*helper, page, rect, static_cast<std::int64_t>(now_ms_), process_options)) {
     const std::string why = web_view_->process.failure();
     web_view_.reset();
