@@ -1,0 +1,325 @@
+// The calculator scene: creation, the selectors' dialogs, Submit with its alerts, Back, and the
+// removal of the main menu once the calculator is shown.
+#include "Scripts/Conductor_Ampacity.hpp"
+
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "App.hpp"
+#include "Scripts/Ampacity_Tables.hpp"
+#include "Scripts/Functions.hpp"
+#include "Scripts/Keyboard.hpp"
+#include "Scripts/Number_Text.hpp"
+#include "Scripts/Save_Me.hpp"
+#include "Scripts/User_Settings.hpp"
+#include "widgets/widgets.hpp"
+
+namespace {
+
+constexpr const char* Theme_Name = "Torvane_Theme";
+constexpr const char* Main_Menu_Scene = "Scripts.Main_Menu";
+constexpr const char* Logo_File = "Images/Conductor_Ampacity_Logo.png";
+
+constexpr float Content_Width = 320;
+constexpr float Logo_Width = 320;
+constexpr float Logo_Height = 125;
+constexpr float Wide_Logo_Scale = 1.13f;
+constexpr float Bottom_Row_Rise = 45;  // the bottom row's top above the visible bottom
+constexpr float Selector_Width = 250;
+constexpr float Button_Font_Size = 18;
+constexpr float Button_Height = 40;
+constexpr float Submit_Width = 120;
+constexpr float Help_Width = 93;
+constexpr float Alert_Width = 240;
+
+// A selector's Selection as a text: a text as it stands, a number in its text form; nothing
+// when it is absent, empty or of another kind.
+std::optional<std::string> Selection_Text(const widgets::Props& props) {
+  const auto found = props.find("Selection");
+  if (found == props.end()) return std::nullopt;
+  if (found->is_string()) {
+    std::string text = found->get<std::string>();
+    if (text.empty()) return std::nullopt;
+    return text;
+  }
+  if (found->is_number()) return Number_To_Text(found->get<double>());
+  return std::nullopt;
+}
+
+// A selector's Selection as a number: a number as it stands, a text when it reads as one.
+std::optional<double> Selection_Number(const widgets::Props& props) {
+  const auto found = props.find("Selection");
+  if (found == props.end()) return std::nullopt;
+  if (found->is_number()) return found->get<double>();
+  if (found->is_string()) return Read_Number(found->get<std::string>());
+  return std::nullopt;
+}
+
+bool Selection_Empty(const widgets::Props& props) {
+  const auto found = props.find("Selection");
+  return found == props.end() || found->is_null() || (found->is_string() && found->get<std::string>().empty());
+}
+
+// The selector tops: B is the visible top plus the unscaled logo height, G a fifth of the
+// distance from B to the bottom row; the first lies at B + G/2 taken to the nearest unit
+// (halves up), each next G lower.
+struct Selector_Rows {
+  float Top[4] = {0, 0, 0, 0};
+};
+
+Selector_Rows Place_Selectors(float visible_top, float bottom_row_top) {
+  const double b = static_cast<double>(visible_top) + Logo_Height;
+  const double g = (static_cast<double>(bottom_row_top) - b) / 5.0;
+  const double first = std::floor(b + g / 2.0 + 0.5);
+  Selector_Rows rows;
+  for (int i = 0; i < 4; ++i) rows.Top[i] = static_cast<float>(first + g * i);
+  return rows;
+}
+
+class Conductor_Ampacity : public platform::Scene {
+ public:
+  explicit Conductor_Ampacity(App& app) : App_(app) {}
+
+  void create(platform::Group& view) override {
+    const platform::Box visible = App_.Stage().visible();
+    const Language_Table& language = *App_.Functions().Language;
+
+    // 1. The white backdrop over the visible area.
+    auto& backdrop = view.add<platform::Rect>(visible.w, visible.h);
+    backdrop.name = "Conductor_Ampacity_Backdrop";
+    backdrop.position = {visible.x, visible.y};
+    backdrop.fill = platform::Fill::solid({1, 1, 1, 1});
+
+    // 2. The logo, its top on the visible top, centred on the content area; on a screen wider
+    //    than the content it grows by 1.13 about its top centre.
+    auto& logo = view.add<platform::Image>(Logo_File, Logo_Width, Logo_Height);
+    logo.name = "Conductor_Ampacity_Logo";
+    logo.anchor = {Logo_Width / 2, 0};
+    logo.position = {Content_Width / 2, visible.y};
+    if (visible.w > Content_Width) {
+      logo.x_scale = Wide_Logo_Scale;
+      logo.y_scale = Wide_Logo_Scale;
+    }
+
+    // 3. The scale, and with it the rating list and the ambient help text.
+    Temperature_ = Read_Temperature();
+    Material_List_ = std::make_shared<widgets::List_Record>();
+    for (int entry : {59, 60}) Material_List_->items.push_back(Unmarked_Item(language.Entry(entry)));
+    Rating_List_ = std::make_shared<widgets::List_Record>();
+    for (const std::string& caption : Rating_Captions(Temperature_)) Rating_List_->items.push_back(Unmarked_Item(caption));
+    Ambient_Help_Text_ = language.Entry(Is_Fahrenheit(Temperature_) ? 70 : 69);
+
+    // 4. The bottom row.
+    const float row_top = visible.y + visible.h - Bottom_Row_Rise;
+    Back_ = Make_Button(view, "Button_Back", language.Entry(50), 10, 0, row_top, std::nullopt,
+                        platform::Align::left, [this](widgets::Button_Event&) { Go_Back(); });
+    Submit_ = Make_Button(view, "Button_Submit", language.Entry(52), 7, "center", row_top, Submit_Width,
+                          platform::Align::center, [this](widgets::Button_Event&) { Submit(); });
+    Help_ = Make_Button(view, "Button_Help", language.Entry(51), 43, Content_Width - Help_Width, row_top, Help_Width,
+                        platform::Align::left, [this](widgets::Button_Event&) {
+                          App_.Functions().Show_Help_Window({App_.Functions().Language->Entry(49)});
+                        });
+
+    // 5. The four selectors, evenly spaced between the logo and the bottom row.
+    const Selector_Rows rows = Place_Selectors(visible.y, row_top);
+    Material_ = Make_Selector(view, "Button_Selection_Conductor_Material", language.Entry(53), rows.Top[0],
+                              [this](widgets::Button_Event& event) {
+                                const Language_Table& l = *App_.Functions().Language;
+                                App_.Functions().Show_List_Window(
+                                    {Material_List_, Selector_Button(event), l.Entry(61), l.Entry(57), l.Entry(58)});
+                              });
+    Rating_ = Make_Selector(view, "Button_Selection_Temperature", language.Entry(54), rows.Top[1],
+                            [this](widgets::Button_Event& event) {
+                              const Language_Table& l = *App_.Functions().Language;
+                              App_.Functions().Show_List_Window(
+                                  {Rating_List_, Selector_Button(event), l.Entry(64), l.Entry(62), l.Entry(63)});
+                            });
+    Current_ = Make_Selector(view, "flaIn", language.Entry(55), rows.Top[2], [this](widgets::Button_Event& event) {
+      const Language_Table& l = *App_.Functions().Language;
+      App_.Functions().Show_Input_Window({Selector_Button(event), l.Entry(67), l.Entry(65), l.Entry(66)});
+    });
+    Ambient_ = Make_Selector(view, "Button_Input_Ambient_Correction", language.Entry(56), rows.Top[3],
+                             [this](widgets::Button_Event& event) {
+                               const Language_Table& l = *App_.Functions().Language;
+                               App_.Functions().Show_Input_Window(
+                                   {Selector_Button(event), l.Entry(71), l.Entry(68), Ambient_Help_Text_});
+                             });
+  }
+
+  // Fully on screen: the main menu goes, so that it is built anew on the way back.
+  void show() override { App_.Scenes().remove(Main_Menu_Scene); }
+
+  // Commits an open keypad, then frees the seven buttons' names.
+  void destroy() override {
+    if (App_.Has_Keyboard()) App_.Keyboard().Clear_Keyboard();
+    for (Owned_Button* button : {&Submit_, &Help_, &Back_, &Material_, &Rating_, &Ambient_, &Current_}) {
+      if (button->Widget && !button->Life.expired()) button->Widget->destroy();
+      button->Widget = nullptr;
+    }
+  }
+
+ private:
+  struct Owned_Button {
+    widgets::Button* Widget = nullptr;
+    std::weak_ptr<void> Life;
+  };
+
+  static widgets::List_Item Unmarked_Item(const std::string& caption) {
+    widgets::List_Item item;
+    item.caption = caption;
+    item.iconR = 20;
+    return item;
+  }
+
+  // The scale named by the settings file, or by the in-memory record when the file gives
+  // no record.
+  std::string Read_Temperature() {
+    std::optional<nlohmann::json> record = App_.Store().Load_File(User_Settings::File_Name);
+    if (!record || !record->is_object()) record = App_.Functions().User_Settings_Record();
+    const auto found = record->find(User_Settings::Temperature);
+    if (found != record->end() && found->is_string()) return found->get<std::string>();
+    return "";
+  }
+
+  Owned_Button Make_Button(platform::Group& view, const std::string& name, const std::string& caption, int icon,
+                           widgets::Coord x, float y, std::optional<float> width, platform::Align align,
+                           std::function<void(widgets::Button_Event&)> on_release) {
+    widgets::Button_Options options;
+    options.name = name;
+    options.theme = Theme_Name;
+    options.parent = view;
+    options.x = x;
+    options.y = y;
+    if (width) options.width = *width;
+    options.height = Button_Height;
+    options.caption = caption;
+    options.icon = icon;
+    options.font_size = Button_Font_Size;
+    options.text_align = align;
+    options.on_release = std::move(on_release);
+    Owned_Button owned;
+    owned.Widget = App_.Toolkit().create<widgets::Button>(std::move(options));
+    if (owned.Widget) owned.Life = owned.Widget->life();
+    return owned;
+  }
+
+  Owned_Button Make_Selector(platform::Group& view, const std::string& name, const std::string& caption, float y,
+                             std::function<void(widgets::Button_Event&)> on_release) {
+    widgets::Button_Options options;
+    options.name = name;
+    options.theme = Theme_Name;
+    options.parent = view;
+    options.x = "center";
+    options.y = y;
+    options.width = Selector_Width;
+    options.height = Button_Height;
+    options.caption = caption;
+    options.icon = 0;
+    options.font_size = Button_Font_Size;
+    options.text_align = platform::Align::center;
+    options.extra = {{"Selection", ""}};
+    options.on_release = std::move(on_release);
+    Owned_Button owned;
+    owned.Widget = App_.Toolkit().create<widgets::Button>(std::move(options));
+    if (owned.Widget) owned.Life = owned.Widget->life();
+    return owned;
+  }
+
+  static widgets::Props* Props_Of(const Owned_Button& button) {
+    return button.Widget && !button.Life.expired() ? &button.Widget->props() : nullptr;
+  }
+
+  // Back goes to the main menu only once it has been removed (not during the slide in).
+  void Go_Back() {
+    if (App_.Scenes().exists(Main_Menu_Scene)) return;
+    App_.Scenes().go_to(Main_Menu_Scene, platform::Scene_Effect::slide_right, 450);
+  }
+
+  void Submit() {
+    widgets::Props* material = Props_Of(Material_);
+    widgets::Props* rating = Props_Of(Rating_);
+    widgets::Props* current = Props_Of(Current_);
+    widgets::Props* ambient = Props_Of(Ambient_);
+    if (!material || !rating || !current || !ambient) return;
+    Functions& functions = App_.Functions();
+    const Language_Table& language = *functions.Language;
+
+    // 1. Material, rating and current must be chosen; the ambient temperature is optional.
+    const std::optional<std::string> material_text = Selection_Text(*material);
+    const std::optional<std::string> rating_caption = Selection_Text(*rating);
+    const std::optional<double> current_value = Selection_Number(*current);
+    if (!material_text || !rating_caption || !current_value) {
+      Show_Alert(73);
+      return;
+    }
+
+    // 2. An empty ambient temperature becomes the scale's default, kept from now on; the
+    //    selector's caption stays as it is.
+    if (Selection_Empty(*ambient)) (*ambient)["Selection"] = Default_Ambient(Temperature_);
+    const std::optional<double> ambient_value = Selection_Number(*ambient);
+    if (!ambient_value) {
+      Show_Alert(74);
+      return;
+    }
+
+    // 3. The sizing rule.
+    Sizing_Input input;
+    input.Temperature = Temperature_;
+    input.Material = *material_text;
+    input.Rating_Choice = Rating_Choice_Of(Temperature_, *rating_caption);
+    input.Current = *current_value;
+    input.Ambient = *ambient_value;
+    const Sizing_Outcome outcome = Size_Conductor(input, language);
+
+    // 4. and 5. An alert for a failure, else the Results window.
+    switch (outcome.Result) {
+      case Sizing_Result::No_Factor:
+        Show_Alert(74);
+        return;
+      case Sizing_Result::No_Conductor:
+        Show_Alert(75);
+        return;
+      case Sizing_Result::Found:
+        functions.Show_Results_Window(
+            {Compose_Result_Text(outcome, *material_text, *rating_caption, *current_value, language)});
+        return;
+    }
+  }
+
+  // One of the three alerts (message entry 73, 74 or 75), modal and centred on the content
+  // area. Alert_Window_Active is set just before it opens and cleared by its button.
+  void Show_Alert(int message_entry) {
+    Functions& functions = App_.Functions();
+    const Language_Table& language = *functions.Language;
+    widgets::Confirm_Dialog_Options options;
+    options.name = Calculator_Alert_Name;
+    options.theme = Theme_Name;
+    options.x = "center";
+    options.y = "center";
+    options.width = Alert_Width;
+    options.caption = language.Entry(72);
+    options.icon = 16;
+    options.text = language.Entry(message_entry);
+    options.buttons = {{language.Entry(45), 15}};
+    // Bound to Functions, not to the scene: the flag must clear even if the scene has gone.
+    options.on_release = [&functions](int, widgets::Confirm_Dialog&) { functions.Alert_Window_Active = false; };
+    functions.Alert_Window_Active = true;
+    if (!App_.Toolkit().create<widgets::Confirm_Dialog>(std::move(options))) functions.Alert_Window_Active = false;
+  }
+
+  App& App_;
+  std::string Temperature_;
+  widgets::List_Ptr Material_List_;
+  widgets::List_Ptr Rating_List_;
+  std::string Ambient_Help_Text_;
+  Owned_Button Back_, Submit_, Help_, Material_, Rating_, Current_, Ambient_;
+};
+
+}  // namespace
+
+void Register_Conductor_Ampacity(App& app) {
+  app.Scenes().register_scene("Scripts.Conductor_Ampacity",
+                              [&app] { return std::make_unique<Conductor_Ampacity>(app); });
+}
