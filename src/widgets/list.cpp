@@ -14,6 +14,8 @@ namespace {
 // an icon or from the end without one.
 float icon_inset(const Theme& t) { return 2 * t.MarginX; }
 float caption_gap(const Theme& t) { return 2 * t.MarginX; }
+// Width of the list frame's outline at its left, right and bottom edges.
+constexpr float outline = 1;
 
 }  // namespace
 
@@ -83,7 +85,9 @@ void List::build_title() {
   const std::string text = caption();
   const float top = rows_top();
   viewport_->position = {0, top};
-  viewport_->clip = platform::Box{0, 0, width_, std::max(0.0f, height_ - top)};
+  // The rows are cut inside the frame's one-unit outline, which stays visible beside them.
+  viewport_->clip = platform::Box{outline, 0, std::max(0.0f, width_ - 2 * outline),
+                                  std::max(0.0f, height_ - top - outline)};
   touch_pad_->width = width_;
   touch_pad_->height = std::max(0.0f, height_ - top);
   if (text.empty()) return;

@@ -313,12 +313,13 @@ TEST_F(List_Test, RowsAreClippedToTheListsArea) {
   stage.dispatch_touch(Touch_Event{Touch_Phase::ended, {160, 490}, {160, 490}, 0});
   stage.advance(60);
   EXPECT_TRUE(calls.empty());
-  // The clip is the rows area: from the title row's bottom to the list's bottom.
+  // The clip is the rows area inside the frame's outline: from the title row's bottom down.
   const auto* viewport = list->group().children()[1].get();
   const auto& clip = dynamic_cast<const platform::Group&>(*viewport).clip;
   ASSERT_TRUE(clip.has_value());
-  EXPECT_EQ(clip->w, 304);
-  EXPECT_EQ(clip->h, 200);
+  EXPECT_EQ(clip->x, 1);
+  EXPECT_EQ(clip->w, 302);
+  EXPECT_EQ(clip->h, 199);
 }
 
 TEST_F(List_Test, SetListSlidesOutThenInAt250MsEachWayScrolledToTheTop) {
