@@ -6,7 +6,7 @@ using platform::Point;
 
 namespace {
 
-// The frame numbers the button's pieces are cut from, left to right.
+// The frame numbers the button's pieces are cut from, in ascending order.
 std::vector<int> piece_frames(const widgets::Widget& w) {
   const widgets::Theme& t = w.theme();
   std::vector<int> out;
@@ -22,6 +22,7 @@ std::vector<int> piece_frames(const widgets::Widget& w) {
     }
   };
   walk(w.group());
+  std::sort(out.begin(), out.end());
   return out;
 }
 
