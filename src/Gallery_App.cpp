@@ -19,6 +19,7 @@ class Gallery_App : public platform::Hosted_App {
     if (widgets::Widget* w = toolkit_.find(name)) return &w->group();
     return platform::Hosted_App::find_widget(stage, name);
   }
+  void annotate(const platform::Node& node, nlohmann::json& out) override { toolkit_.annotate(node, out); }
 
  private:
   widgets::Toolkit toolkit_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "widgets/list.hpp"
 #include "widgets/window.hpp"
 
 namespace widgets {
@@ -136,6 +137,15 @@ std::vector<std::string> Toolkit::names() const {
     if (!widget->group_life_.expired()) out.push_back(name);
   }
   return out;
+}
+
+void Toolkit::annotate(const platform::Node& node, nlohmann::json& out) {
+  const auto it = widgets_.find(node.name);
+  if (it == widgets_.end() || it->second->group_ != &node || it->second->group_life_.expired()) return;
+  const Widget& widget = *it->second;
+  out["kind"] = std::string(widget.kind());
+  out["props"] = widget.props();
+  if (const auto* list = dynamic_cast<const List*>(&widget)) out["list"] = list->describe();
 }
 
 bool Toolkit::set_caption(const std::string& name, const std::string& text) {

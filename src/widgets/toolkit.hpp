@@ -57,6 +57,9 @@ class Toolkit {
   // The living widget whose root group is `node` or an ancestor of it, or nullptr.
   Widget* widget_of(const platform::Node& node);
   std::vector<std::string> names() const;
+  // For tree dumps: when `node` is a widget's root group, adds "kind" and "props" to `out`
+  // (a list adds its rows as well).
+  void annotate(const platform::Node& node, nlohmann::json& out);
 
   // Sets the caption of the widget of that name and redraws it; false (with a console line)
   // when there is none.

@@ -180,3 +180,17 @@ TEST_F(Toolkit_Test, PositionsAndSizesResolveInTheParentsArea) {
   EXPECT_FLOAT_EQ(c.x, 20 + 180 + 50);
   EXPECT_FLOAT_EQ(c.y, 40 + 40 + 110 + 20);
 }
+
+TEST_F(Toolkit_Test, TreeDumpsShowAWidgetsKindAndProps) {
+  auto o = button("Button_OK");
+  o.extra = {{"Selection", 30}};
+  toolkit->create<widgets::Button>(o);
+  const nlohmann::json tree =
+      platform::dump_tree(stage.root(), [&](const platform::Node& n, nlohmann::json& out) { toolkit->annotate(n, out); });
+  ASSERT_EQ(tree["children"].size(), 1u);
+  const nlohmann::json& node = tree["children"][0];
+  EXPECT_EQ(node["name"], "Button_OK");
+  EXPECT_EQ(node["kind"], "button");
+  EXPECT_EQ(node["props"]["Selection"], 30);
+  EXPECT_FALSE(node["children"][0].contains("kind"));
+}
