@@ -314,13 +314,15 @@ bool List::on_rows_touch(const platform::Touch_Event& event) {
 }
 
 // Calls `handler` with row `index` of the list drawn now, select_delay_ms from now, unless
-// the list is destroyed before.
+// the list is destroyed before, or its display group went away with a parent (a scene's view).
 void List::fire(const List_Handler& handler, int index) {
   if (!handler) return;
   List_Ptr list = drawn_;
+  const std::weak_ptr<void> shown = group().life();
   stage().clock().after(
       select_delay_ms,
-      [this, handler, list, index] {
+      [this, handler, list, index, shown] {
+        if (shown.expired()) return;
         if (index < 0 || static_cast<std::size_t>(index) >= list->items.size()) return;
         const std::string widget_name = name();
         List_Handler run = handler;

@@ -599,6 +599,21 @@ TEST_F(List_Test, DestroyFreesTheNameAndDropsAPendingHandler) {
   EXPECT_NE(make(options(make_list("Main", 4))), nullptr);
 }
 
+TEST_F(List_Test, ListInAGroupThatIsRemovedDropsAPendingHandlerAndFreesItsName) {
+  auto& view = stage.root().add<platform::Group>();
+  auto o = options(make_list("Main", 4));
+  o.parent = view;
+  List* list = make(std::move(o));
+  ASSERT_NE(list, nullptr);
+  tap(centre(*list->row_bounds(2)));
+  list->set_list(make_list("More_Applications", 3), "left");
+  view.remove_self();  // as a scene's view goes when the scene is removed
+  stage.advance(600);
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(toolkit.find("Test_List"), nullptr);
+  EXPECT_NE(make(options(make_list("Main", 4))), nullptr);
+}
+
 TEST_F(List_Test, HandlerThatDestroysItsListRunsSafely) {
   auto o = options(make_list("", 4));
   o.on_select = [this](List_Event& e) {
