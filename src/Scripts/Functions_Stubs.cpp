@@ -7,5 +7,3 @@
 void Functions::Show_Contact_Window() {}
 
 void Functions::Show_Regional_Settings_Window() {}
-
-bool Functions::Handle_Back_Key(const platform::Key_Event&) { return false; }
