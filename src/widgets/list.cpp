@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "widgets/sprites.hpp"
 #include "widgets/toolkit.hpp"

@@ -4,14 +4,16 @@
 // Layout (local units of the widget's root group): the nine-slice list frame over the whole
 // box; with a non-empty caption a title row of `title_height` at the top holding the caption
 // and, while the shown list has a parentList, the back button at its left; below it the rows,
-// each `item_height` high, clipped to the list's box and scrolled by dragging.
+// each `item_height` high, cut inside the frame's outline and scrolled by dragging (the rows
+// follow the finger from the press on and stop at either end).
 //
 // Touches: a press and release less than `tap_slop` apart in both directions is a tap. A tap
 // on a row calls on_select; one that began on the left icon of an item that has one calls
 // on_icon_press instead, one on its right icon on_icon_press_r; when that handler is not set
 // the tap does nothing. The handler runs `select_delay_ms` after the release, on the frame
-// clock, and is dropped when the list is destroyed first. Touches during a slide are taken
-// and ignored.
+// clock, and is dropped when the list is destroyed first (or its group goes with a parent).
+// Which row and part a tap acts on is decided where the press began; a tap leaves the rows
+// where the press found them. Touches during a slide are taken and ignored.
 #pragma once
 
 #include <functional>
@@ -82,8 +84,12 @@ class List : public Widget {
 
   // Shows another list: the rows move out towards `direction` ("left" or "right"; anything
   // else counts as "left") over slide_ms, then the new list's rows, scrolled to the top, come
-  // in from the other side over slide_ms. Nothing happens when `list` is already shown (or
-  // is nullptr). A set_list during a slide first completes the running slide.
+  // in from the other side over slide_ms; both halves are linear and timed from this call, so
+  // the new rows are drawn exactly slide_ms later and the slide ends exactly 2 × slide_ms
+  // later whatever the frame steps. list() and Props["list"] answer the new list at once.
+  // The back button follows the rows: it changes when the new rows are drawn. Nothing
+  // happens when `list` is already shown (or is nullptr). A set_list during a slide first
+  // completes the running slide.
   void set_list(List_Ptr list, std::string_view direction);
   // Draws the rows again from the items of the list they show, keeping the scroll position
   // (cut to the new length).
@@ -118,7 +124,8 @@ class List : public Widget {
   std::optional<platform::Box> back_button_bounds() const;
 
   // {"kind":"list","name","caption","list":Name or null,"rows":[{"caption","iconL","iconR"}],
-  //  "scroll","back_button"} for tree dumps and the automation driver.
+  //  "scroll","back_button","sliding"} for tree dumps and the automation driver; the rows
+  // are those drawn (until update(), not the items' later changes).
   nlohmann::json describe() const;
 
  private:
