@@ -79,6 +79,11 @@ void App::annotate(const platform::Node& node, nlohmann::json& out) {
     const nlohmann::json described = list->describe();
     out.update(described);
   }
+  if (auto* text_box = dynamic_cast<widgets::Text_Box*>(widget)) out["lines"] = text_box->shown_lines();
+  if (auto* scroll_view = dynamic_cast<widgets::Scroll_View*>(widget)) {
+    out["scroll_y"] = scroll_view->scroll_y();
+    out["max_scroll"] = scroll_view->max_scroll();
+  }
   out["kind"] = std::string(widget->kind());
   out["props"] = widget->props();
 }

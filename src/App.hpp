@@ -20,7 +20,8 @@
 // {"flags":{the four flags},"settings":{the in-memory record},"language":Number,
 //  "scenes":[names],"current_scene":name,"start_up":[the steps in the order they ran]};
 // find_widget finds a widget by its toolkit name; annotate adds "kind", "props" (and for lists
-// their rows) to a widget's root node.
+// their rows, for text boxes their drawn "lines", for scroll views "scroll_y" and "max_scroll")
+// to a widget's root node.
 #pragma once
 
 #include <memory>

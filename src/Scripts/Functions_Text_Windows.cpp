@@ -1,8 +1,292 @@
+// The three scrolling text windows: help, Results, and terms and conditions.
+//
+// Each opens a modal window in its own display group with a bordered box in the window's body
+// and, over the box, a scroll view (in the group, not in the window) holding one tall text box.
+// The scroll view is given an extent of 1000 × 500 units; its range covers the larger of that
+// extent and the text as drawn, so a text taller than 500 units scrolls down to its last drawn
+// line (at most 62 lines fit the 1000-unit text box).
+#include <algorithm>
+
+#include "App.hpp"
 #include "Scripts/Functions.hpp"
+#include "Scripts/User_Settings.hpp"
+#include "widgets/widgets.hpp"
 
-struct Functions::Text_Window_State {};
-struct Functions::Text_Window_Spec {};
+namespace {
 
-void Functions::Show_Help_Window(const Text_Window_Options&) {}
-void Functions::Show_Results_Window(const Text_Window_Options&) {}
-void Functions::Show_Terms_And_Conditions_Window() {}
+const std::string Theme_Name = "Torvane_Theme";
+
+// The text box's layout: lines 8 units in from either side, from 2 units below its top, 16
+// units apart, in a box 1000 units tall.
+constexpr float Text_Padding_Side = 8;
+constexpr float Text_Padding_Top = 2;
+constexpr float Text_Line_Height = 16;
+constexpr float Text_Font_Size = 16;
+constexpr float Text_Box_Height = 1000;
+constexpr float Scroll_Extent_Width = 1000;
+constexpr float Scroll_Extent_Height = 500;
+
+void Destroy_Widget(widgets::Toolkit& toolkit, widgets::Widget*& widget, std::weak_ptr<void>& life) {
+  if (widget && !life.expired()) toolkit.destroy(*widget);
+  widget = nullptr;
+  life.reset();
+}
+
+}  // namespace
+
+// The parts of one open text window, dropped by its close function.
+struct Functions::Text_Window_State {
+  platform::Group* Group = nullptr;
+  std::weak_ptr<void> Group_Life;
+  widgets::Widget* Window = nullptr;
+  std::weak_ptr<void> Window_Life;
+  widgets::Widget* Text_Box = nullptr;
+  std::weak_ptr<void> Text_Box_Life;
+  widgets::Widget* Scroll_View = nullptr;
+  std::weak_ptr<void> Scroll_View_Life;
+};
+
+// What tells the three windows apart.
+struct Functions::Text_Window_Spec {
+  std::string Window_Name;
+  std::string Border_Name;
+  std::string Scroll_View_Name;
+  std::string Text_Box_Name;
+  std::string Caption;
+  int Icon = 0;
+  std::string Text;
+  float Side_Distance = 15;
+  // The close function (help, Results): the close box's handler and the hook; empty for the
+  // terms window, which has no close box and leaves the hook alone.
+  std::function<void()> Close;
+};
+
+void Functions::Open_Text_Window(std::shared_ptr<Text_Window_State>& slot, const Text_Window_Spec& spec) {
+  // The same window twice would clash over its widget names.
+  if (slot) return;
+  widgets::Toolkit& toolkit = App_.Toolkit();
+  const platform::Box visible = App_.Stage().visible();
+
+  auto state = std::make_shared<Text_Window_State>();
+  platform::Group& group = New_Dialog_Group();
+  state->Group = &group;
+  state->Group_Life = group.life();
+  slot = state;
+
+  Common_Window_Active = true;
+  if (spec.Close) Set_Close_Current_Window_Hook(spec.Close);
+
+  const float window_left = visible.x + spec.Side_Distance;
+  const float window_top = visible.y + 15;
+  const float window_width = visible.w - 2 * spec.Side_Distance;
+  const float window_height = visible.h - 30;
+
+  widgets::Window_Options window;
+  window.name = spec.Window_Name;
+  window.theme = Theme_Name;
+  window.parent = group;
+  window.x = window_left;
+  window.y = window_top;
+  window.width = window_width;
+  window.height = window_height;
+  window.caption = spec.Caption;
+  window.icon = spec.Icon;
+  window.close_button = static_cast<bool>(spec.Close);
+  window.modal = true;
+  window.shadow = true;
+  window.tap_to_front = false;
+  if (spec.Close) {
+    window.on_close = [close = spec.Close](widgets::Window&) { close(); };
+  }
+  widgets::Window* made_window = toolkit.create<widgets::Window>(std::move(window));
+  if (!made_window) {
+    // Nothing to show: undo the opening.
+    Remove_Dialog_Group(state->Group, state->Group_Life);
+    slot.reset();
+    Common_Window_Active = false;
+    return;
+  }
+  state->Window = made_window;
+  state->Window_Life = made_window->life();
+
+  // The bordered box at the top of the body.
+  const float box_height = window_height * 0.8f;
+  widgets::Text_Box_Options border;
+  border.name = spec.Border_Name;
+  border.theme = Theme_Name;
+  border.parent = spec.Window_Name;
+  border.x = "center";
+  border.y = 0;
+  border.width = window_width * 0.93f;
+  border.height = box_height;
+  border.border = widgets::Border_Options{3, 1, {0.97f, 0.97f, 0.97f, 1}};
+  toolkit.create<widgets::Text_Box>(std::move(border));
+
+  // The scroll view over the box, in the group.
+  widgets::Scroll_View_Options scroll;
+  scroll.name = spec.Scroll_View_Name;
+  scroll.theme = Theme_Name;
+  scroll.parent = group;
+  scroll.x = visible.x + 26;
+  scroll.y = window_top + 41;
+  scroll.width = 320;
+  scroll.height = box_height - 2;
+  scroll.scroll_width = Scroll_Extent_Width;
+  scroll.scroll_height = Scroll_Extent_Height;
+  widgets::Scroll_View* scroll_view = toolkit.create<widgets::Scroll_View>(std::move(scroll));
+  if (scroll_view) {
+    state->Scroll_View = scroll_view;
+    state->Scroll_View_Life = scroll_view->life();
+
+    widgets::Text_Box_Options text;
+    text.name = spec.Text_Box_Name;
+    text.theme = Theme_Name;
+    text.parent = scroll_view->content();
+    text.x = 0;
+    text.y = 0;
+    text.width = visible.w - 45;
+    text.height = Text_Box_Height;
+    text.caption = spec.Text;
+    text.font_size = Text_Font_Size;
+    text.align = platform::Align::left;
+    text.padding_left = Text_Padding_Side;
+    text.padding_right = Text_Padding_Side;
+    text.padding_top = Text_Padding_Top;
+    text.line_height = Text_Line_Height;
+    if (widgets::Text_Box* text_box = toolkit.create<widgets::Text_Box>(std::move(text))) {
+      state->Text_Box = text_box;
+      state->Text_Box_Life = text_box->life();
+    }
+    // Above the window, so that the window never covers its text.
+    scroll_view->group().to_front();
+  }
+}
+
+void Functions::Close_Text_Window(std::shared_ptr<Text_Window_State>& slot) {
+  if (slot) {
+    std::shared_ptr<Text_Window_State> state = std::move(slot);
+    slot.reset();
+    widgets::Toolkit& toolkit = App_.Toolkit();
+    Destroy_Widget(toolkit, state->Window, state->Window_Life);
+    Destroy_Widget(toolkit, state->Text_Box, state->Text_Box_Life);
+    Destroy_Widget(toolkit, state->Scroll_View, state->Scroll_View_Life);
+    Remove_Dialog_Group(state->Group, state->Group_Life);
+  }
+  Common_Window_Active = false;
+}
+
+void Functions::Show_Help_Window(const Text_Window_Options& options) {
+  if (Help_Window_) return;
+  Text_Window_Spec spec;
+  spec.Window_Name = "Help_Window";
+  spec.Border_Name = "Help_Scroll_View_Border";
+  spec.Scroll_View_Name = "Help_Scroll_View";
+  spec.Text_Box_Name = "Help_Text_Box";
+  spec.Caption = Language->Entry(47);
+  spec.Icon = 43;
+  spec.Text = options.Text;
+  spec.Side_Distance = 15;
+  spec.Close = [this] { Close_Text_Window(Help_Window_); };
+  Open_Text_Window(Help_Window_, spec);
+  if (!Help_Window_) return;
+  App_.Analytics().log_event("Help Window Opened");
+}
+
+void Functions::Show_Results_Window(const Text_Window_Options& options) {
+  if (Results_Window_) return;
+  Text_Window_Spec spec;
+  spec.Window_Name = "Results_Window";
+  spec.Border_Name = "Results_Scroll_View_Border";
+  spec.Scroll_View_Name = "Results_Scroll_View";
+  spec.Text_Box_Name = "Results_Text_Box";
+  spec.Caption = Language->Entry(48);
+  spec.Icon = 14;
+  spec.Text = options.Text;
+  spec.Side_Distance = 6;
+  spec.Close = [this] { Close_Text_Window(Results_Window_); };
+  Open_Text_Window(Results_Window_, spec);
+  if (!Results_Window_) return;
+
+  widgets::Toolkit& toolkit = App_.Toolkit();
+  const platform::Box visible = App_.Stage().visible();
+  const float window_height = visible.h - 30;
+  const std::string caption = Language->Entry(45);
+  const widgets::Theme* theme = toolkit.theme(Theme_Name);
+  widgets::Button_Options done;
+  done.name = "Button_Results_Done";
+  done.theme = Theme_Name;
+  done.parent = "Results_Window";
+  done.x = "center";
+  done.y = window_height - 87;
+  if (theme) done.width = widgets::Button::fitted_width(App_.Stage().metrics(), *theme, caption, 15, 0);
+  done.caption = caption;
+  done.icon = 15;
+  done.text_align = platform::Align::center;
+  done.on_release = [this](widgets::Button_Event&) { Close_Text_Window(Results_Window_); };
+  toolkit.create<widgets::Button>(std::move(done));
+
+  App_.Analytics().log_event("Calculation Complete");
+}
+
+void Functions::Show_Terms_And_Conditions_Window() {
+  const auto accepted = Settings_.find(User_Settings::TC_Accepted);
+  if (accepted != Settings_.end() && accepted->is_boolean() && accepted->get<bool>()) return;
+  if (Terms_Window_) return;
+
+  Text_Window_Spec spec;
+  spec.Window_Name = "Terms_And_Conditions_Window";
+  spec.Border_Name = "Terms_And_Conditions_Scroll_View_Border";
+  spec.Scroll_View_Name = "Terms_And_Conditions_Scroll_View";
+  spec.Text_Box_Name = "Terms_And_Conditions_Text_Box";
+  spec.Caption = Language->Entry(41);
+  spec.Icon = 9;
+  spec.Text = Language->Entry(42);
+  spec.Side_Distance = 15;
+  Open_Text_Window(Terms_Window_, spec);
+  if (!Terms_Window_) return;
+
+  widgets::Toolkit& toolkit = App_.Toolkit();
+  const platform::Box visible = App_.Stage().visible();
+  const float window_width = visible.w - 30;
+  const float window_height = visible.h - 30;
+
+  widgets::Button_Options accept;
+  accept.name = "Button_Accept";
+  accept.theme = Theme_Name;
+  accept.parent = "Terms_And_Conditions_Window";
+  accept.x = 10;
+  accept.y = window_height - 87;
+  accept.width = 110;
+  accept.caption = Language->Entry(43);
+  accept.icon = 15;
+  accept.text_align = platform::Align::center;
+  accept.on_release = [this](widgets::Button_Event&) { Accept_Terms(); };
+  toolkit.create<widgets::Button>(std::move(accept));
+
+  widgets::Button_Options decline;
+  decline.name = "Button_Decline";
+  decline.theme = Theme_Name;
+  decline.parent = "Terms_And_Conditions_Window";
+  decline.x = window_width - 10 - 110;
+  decline.y = window_height - 87;
+  decline.width = 110;
+  decline.caption = Language->Entry(44);
+  decline.icon = 16;
+  decline.text_align = platform::Align::center;
+  decline.on_release = [this](widgets::Button_Event&) { Decline_Terms(); };
+  toolkit.create<widgets::Button>(std::move(decline));
+}
+
+void Functions::Accept_Terms() {
+  // Closing clears the flag; the record is then changed and saved whole. A failed save is
+  // reported by Save_Me and changes nothing here: the terms count as accepted for this run.
+  Close_Text_Window(Terms_Window_);
+  Settings_[User_Settings::TC_Accepted] = true;
+  Save_Settings();
+  Common_Window_Active = false;
+}
+
+void Functions::Decline_Terms() {
+  // The window stays until the app has ended; nothing is saved.
+  App_.Native().request_exit();
+}
