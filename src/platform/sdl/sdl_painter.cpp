@@ -389,7 +389,14 @@ void Painter::draw_image(const Image& img, const Xform& x, float alpha) {
   }
   const SDL_FPoint a = x.apply({0, 0});
   const SDL_FPoint b = x.apply({img.width, img.height});
-  const SDL_FRect dst{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+  // Edges snap to whole device pixels, so pieces of a sprite sheet laid side by side at
+  // fractional scales meet without gaps or overlaps.
+  const float x0 = std::round(std::min(a.x, b.x));
+  const float y0 = std::round(std::min(a.y, b.y));
+  const float x1 = std::round(std::max(a.x, b.x));
+  const float y1 = std::round(std::max(a.y, b.y));
+  if (x1 <= x0 || y1 <= y0) return;
+  const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
   SDL_SetTextureColorMod(entry->texture, to_byte(img.tint.r), to_byte(img.tint.g), to_byte(img.tint.b));
   SDL_SetTextureAlphaMod(entry->texture, to_byte(img.tint.a * alpha));
   SDL_RenderCopyF(renderer_, entry->texture, &src, &dst);
