@@ -56,6 +56,9 @@ Parsed_App_Options Parse_App_Options(const std::vector<std::string>& args) {
       headless = true;
     } else if (arg == "--drive") {
       drive = true;
+    } else if (arg == "--exit-after-first-frame") {
+      o.Exit_After_First_Frame = true;
+      headless = true;
     } else if (arg == "--simulator") {
       o.Simulator = true;
     } else if (arg == "--no-simulator") {
@@ -118,6 +121,10 @@ Parsed_App_Options Parse_App_Options(const std::vector<std::string>& args) {
     result.Error = "--drive and --screenshot do not go together";
     return result;
   }
+  if (o.Exit_After_First_Frame && (drive || o.Screenshot)) {
+    result.Error = "--exit-after-first-frame goes with neither --drive nor --screenshot";
+    return result;
+  }
   if (drive) {
     o.Mode = App_Mode::Drive;
   } else if (headless || o.Screenshot) {
@@ -137,6 +144,7 @@ std::string Usage_Text(const std::string& program) {
          "  --screenshot FILE   headless, then write the frame to FILE as PNG\n"
          "  --advance MS        headless: milliseconds to run before the screenshot (1000)\n"
          "  --drive             headless, one JSON command per line on stdin (docs/driver.md)\n"
+         "  --exit-after-first-frame  headless: start, draw the first frame of the menu, exit\n"
          "\n"
          "Options of every mode:\n"
          "  --screen WxH        screen size in device pixels (640x960)\n"

@@ -18,6 +18,7 @@ struct App_Options {
   bool Simulator = true;
   std::optional<std::string> Screenshot;  // headless: the PNG written after the start-up
   double Advance_Ms = 1000;               // headless: time run before the screenshot
+  bool Exit_After_First_Frame = false;    // headless: one frame step, that frame drawn, exit
   bool Help = false;
 };
 

@@ -71,6 +71,12 @@ int Run_Mode(int argc, char** argv, const platform::App_Builder& build) {
       session->run_window();
       return 0;
     case App_Mode::Headless:
+      if (options.Exit_After_First_Frame) {
+        // The first frame step of the fade into the menu, drawn as the window would show it.
+        session->stage().advance(platform::frame_ms);
+        session->backend().render(session->stage());
+        return 0;
+      }
       session->stage().advance(options.Advance_Ms);
       session->stage().collect_garbage();
       if (options.Screenshot && !session->screenshot(*options.Screenshot, error)) {
