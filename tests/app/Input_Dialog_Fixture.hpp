@@ -16,6 +16,8 @@ class Input_Dialog_Fixture : public App_Fixture {
  protected:
   static constexpr const char* Label = "Current: ";
   static constexpr const char* Selector = "Test_Selector";
+  // The help text of the dialogs the selector opens from now on.
+  std::string Help_Text = "Type the current in amperes.";
 
   // The app at that screen size and language with the terms accepted, on the bare scene with
   // the test selector.
@@ -44,7 +46,7 @@ class Input_Dialog_Fixture : public App_Fixture {
     options.caption = caption;
     if (!selection.is_null()) options.extra["Selection"] = selection;
     options.on_release = [this, short_text](widgets::Button_Event& event) {
-      Fn().Show_Input_Window({Selector_Button(event), short_text, "Required Current", "Type the current in amperes."});
+      Fn().Show_Input_Window({Selector_Button(event), short_text, "Required Current", Help_Text});
     };
     ASSERT_NE(Toolkit().create<widgets::Button>(options), nullptr);
   }
