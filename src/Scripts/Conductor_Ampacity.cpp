@@ -3,6 +3,7 @@
 #include "Scripts/Conductor_Ampacity.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,6 +56,12 @@ std::optional<double> Selection_Number(const widgets::Props& props) {
   if (found->is_number()) return found->get<double>();
   if (found->is_string()) return Read_Number(found->get<std::string>());
   return std::nullopt;
+}
+
+// A whole number as an integer (as the input dialog stores one), else the double.
+nlohmann::json Whole_Number(double value) {
+  if (std::trunc(value) == value && std::fabs(value) < 1e15) return static_cast<std::int64_t>(value);
+  return value;
 }
 
 bool Selection_Empty(const widgets::Props& props) {
@@ -257,7 +264,7 @@ class Conductor_Ampacity : public platform::Scene {
 
     // 2. An empty ambient temperature becomes the scale's default, kept from now on; the
     //    selector's caption stays as it is.
-    if (Selection_Empty(*ambient)) (*ambient)["Selection"] = Default_Ambient(Temperature_);
+    if (Selection_Empty(*ambient)) (*ambient)["Selection"] = Whole_Number(Default_Ambient(Temperature_));
     const std::optional<double> ambient_value = Selection_Number(*ambient);
     if (!ambient_value) {
       Show_Alert(74);
