@@ -150,6 +150,8 @@ bool Stage::animating() const {
   return transitions_.active() || clock_.has_pending() || !frame_listeners_.empty();
 }
 
+bool Stage::wants_every_frame() const { return transitions_.active() || !frame_listeners_.empty(); }
+
 Listener_Id Stage::add_frame_listener(std::function<void(double now_ms)> fn) {
   const Listener_Id id = next_listener_++;
   frame_listeners_.emplace_back(id, std::move(fn));

@@ -61,6 +61,9 @@ class Stage {
   void advance(double ms);
   // True while a transition, timer or frame listener wants frames.
   bool animating() const;
+  // True while a transition or frame listener needs every frame; pending timers alone only
+  // need the frame step that reaches their due time (clock().next_due_ms()).
+  bool wants_every_frame() const;
 
   Listener_Id add_frame_listener(std::function<void(double now_ms)> fn);
   void remove_frame_listener(Listener_Id id);

@@ -25,6 +25,14 @@ void Frame_Clock::cancel(Timer_Id id) {
 
 bool Frame_Clock::has_pending() const { return !pending_.empty(); }
 
+std::optional<double> Frame_Clock::next_due_ms() const {
+  std::optional<double> due;
+  for (const Pending& p : pending_) {
+    if (!due || p.due < *due) due = p.due;
+  }
+  return due;
+}
+
 void Frame_Clock::step(double ms) {
   now_ += std::max(0.0, ms);
   // Calls made while firing (including new `after` calls with delay 0) wait for the next step.

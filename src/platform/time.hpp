@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -22,6 +23,9 @@ class Frame_Clock {
   Timer_Id after(double delay_ms, std::function<void()> fn, std::weak_ptr<void> owner = {});
   void cancel(Timer_Id id);
   bool has_pending() const;
+  // The due time of the earliest pending call (orphaned ones included), or nothing when none
+  // is pending; the real-time loop sleeps until then instead of drawing frames.
+  std::optional<double> next_due_ms() const;
 
   // Moves time forward by `ms` (one frame step) and fires the calls that fall due, in order
   // of their due time, then of their creation.

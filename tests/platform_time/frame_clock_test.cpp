@@ -59,4 +59,17 @@ TEST(Frame_Clock, CallMadeWhileFiringWaitsForTheNextStep) {
   EXPECT_EQ(times, (std::vector<double>{10, 20}));
 }
 
+TEST(Frame_Clock, NextDueIsTheEarliestPendingCall) {
+  Frame_Clock clock;
+  EXPECT_FALSE(clock.next_due_ms().has_value());
+  clock.step(100);
+  const auto late = clock.after(500, [] {});
+  clock.after(200, [] {});
+  EXPECT_DOUBLE_EQ(clock.next_due_ms().value(), 300);
+  clock.step(250);  // the 200 ms call runs
+  EXPECT_DOUBLE_EQ(clock.next_due_ms().value(), 600);
+  clock.cancel(late);
+  EXPECT_FALSE(clock.next_due_ms().has_value());
+}
+
 }  // namespace

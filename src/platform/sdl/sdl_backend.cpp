@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -299,30 +300,34 @@ void Sdl_Backend::run(Stage& stage, const std::function<bool()>& should_quit,
   Uint64 next_frame = last;
   while (!s.quit && !(should_quit && should_quit())) {
     const Uint64 now = SDL_GetTicks64();
-    const bool animating = stage.animating();
-    if (s.dirty || (animating && now >= next_frame)) {
+    if (s.dirty || (stage.wants_every_frame() && now >= next_frame)) {
       render(stage);
       s.dirty = false;
       next_frame = std::max(now, next_frame) + static_cast<Uint64>(frame_ms);
       if (next_frame < now) next_frame = now + static_cast<Uint64>(frame_ms);
     }
-    SDL_Event e;
-    bool got = false;
-    if (stage.animating()) {
+    // Animating: wake for the next frame. Only delayed calls pending: sleep until the first
+    // falls due. Otherwise sleep until something happens.
+    int wait = -1;
+    if (stage.wants_every_frame()) {
       const Uint64 t = SDL_GetTicks64();
-      const int wait = next_frame > t ? static_cast<int>(next_frame - t) : 0;
-      got = SDL_WaitEventTimeout(&e, wait) != 0;
-    } else {
-      got = SDL_WaitEvent(&e) != 0;  // idle: sleep until something happens
+      wait = next_frame > t ? static_cast<int>(next_frame - t) : 0;
+    } else if (const auto due = stage.clock().next_due_ms()) {
+      const double ahead = *due - stage.clock().now_ms();
+      wait = ahead <= 0 ? 0 : static_cast<int>(std::min(std::ceil(ahead), 3'600'000.0));
     }
+    SDL_Event e;
+    const bool got = wait < 0 ? SDL_WaitEvent(&e) != 0 : SDL_WaitEventTimeout(&e, wait) != 0;
     // Time first, so that input meets the stage as it is now.
     const Uint64 woke = SDL_GetTicks64();
     const double elapsed = std::min<double>(static_cast<double>(woke - last), 100.0);
     last = woke;
     if (elapsed > 0) {
-      const bool was_animating = stage.animating();
+      const bool was_animating = stage.wants_every_frame();
+      const auto due = stage.clock().next_due_ms();
       stage.advance(elapsed);
-      if (was_animating) s.dirty = s.dirty || !stage.animating();  // draw the final state once
+      if (was_animating) s.dirty = s.dirty || !stage.wants_every_frame();  // draw the final state once
+      if (due && *due <= stage.clock().now_ms() + 1e-6) s.dirty = true;     // a delayed call ran
     }
     if (got) {
       if (s.handle(stage, e)) s.dirty = true;

@@ -67,7 +67,9 @@ class Sdl_Backend {
 
   // The real-time loop: waits for SDL events, turns them into touches and keys, advances the
   // stage by the elapsed time (at most 100 ms per wake), and draws after anything happened and
-  // at 60 fps while the stage animates; sleeps in SDL_WaitEvent when idle. Calls `on_wake`
+  // at 60 fps while a transition or frame listener runs; with only delayed calls pending it
+  // sleeps until the first falls due (and draws once after it ran); sleeps in SDL_WaitEvent
+  // when idle. Calls `on_wake`
   // after every wake with the tick count; ends when `should_quit` returns true, on a window
   // close or after request_quit().
   void run(Stage& stage, const std::function<bool()>& should_quit,
