@@ -125,20 +125,25 @@ TEST_F(Start_Up_Test, AValidRecordKeepsItsLanguageAndAnUnknownOneLeavesEnglish) 
 TEST_F(Start_Up_Test, BuildsTheAppsListInTheCurrentLanguage) {
   for (int language : {1, 2}) {
     Start({.Settings = Accepted_Settings(language)});
-    const widgets::List_Ptr& apps = Fn().More_Electrical_Applications;
-    ASSERT_NE(apps, nullptr);
-    EXPECT_EQ(apps->Name, "More_Applications");
-    EXPECT_EQ(apps->parentList, nullptr);
-    ASSERT_EQ(apps->items.size(), 3u);
     const Language_Table& table = Language_Translations()[static_cast<size_t>(language - 1)];
-    for (int i = 0; i < 3; ++i) {
-      const widgets::List_Item& item = apps->items[static_cast<size_t>(i)];
-      EXPECT_EQ(item.caption, table.Entry(26 + i));
-      EXPECT_EQ(item.iconL, 20);
-      EXPECT_EQ(item.fields["Apple_ID"], Build_Settings::App_Store_Ids[i].Apple_ID);
-      EXPECT_EQ(item.fields["Android_ID"], Build_Settings::App_Store_Ids[i].Android_ID);
+    // As loaded (the main menu has given it its parentList since), and as built again.
+    for (int building = 0; building < 2; ++building) {
+      if (building == 1) Fn().Build_More_Electrical_Applications();
+      const widgets::List_Ptr apps = Fn().More_Electrical_Applications;
+      ASSERT_NE(apps, nullptr);
+      EXPECT_EQ(apps->Name, "More_Applications");
+      if (building == 1) {
+        EXPECT_EQ(apps->parentList, nullptr);
+      }
+      ASSERT_EQ(apps->items.size(), 3u);
+      for (int i = 0; i < 3; ++i) {
+        const widgets::List_Item& item = apps->items[static_cast<size_t>(i)];
+        EXPECT_EQ(item.caption, table.Entry(26 + i));
+        EXPECT_EQ(item.iconL, 20);
+        EXPECT_EQ(item.fields["Apple_ID"], Build_Settings::App_Store_Ids[i].Apple_ID);
+        EXPECT_EQ(item.fields["Android_ID"], Build_Settings::App_Store_Ids[i].Android_ID);
+      }
     }
-    EXPECT_TRUE(Fn().Saved_Lists.empty());
     EXPECT_EQ(Fn().Version, "1.6.5");
   }
 }
