@@ -55,7 +55,8 @@ class Calculator_Test : public App_Fixture {
     Enter_Calculator();
   }
 
-  void Enter_Calculator() {
+  // Starts the slide from the main menu into the calculator; both scenes exist afterwards.
+  void Start_Slide_To_Calculator() {
     if (Exists("Main_Menu_List_Widget")) {
       const nlohmann::json rows = Widget("Main_Menu_List_Widget")["rows"];
       ASSERT_FALSE(rows.empty());
@@ -65,6 +66,10 @@ class Calculator_Test : public App_Fixture {
       ASSERT_TRUE(UI().scenes().go_to(Calculator, platform::Scene_Effect::slide_left, 400));
     }
     ASSERT_EQ(UI().scenes().current(), Calculator);
+  }
+
+  void Enter_Calculator() {
+    Start_Slide_To_Calculator();
     Advance(420);
     ASSERT_FALSE(UI().scenes().exists(Menu)) << "the calculator removes the menu once shown";
   }
@@ -455,7 +460,7 @@ TEST_F(Calculator_Test, MarksLastAcrossReopeningsWhileTheSceneLives) {
 
 TEST_F(Calculator_Test, BackDoesNothingWhileTheMenuStillExists) {
   Start_And_Settle({.Settings = Accepted_Settings()});
-  ASSERT_TRUE(UI().scenes().go_to(Calculator, platform::Scene_Effect::slide_left, 400));
+  Start_Slide_To_Calculator();
   Advance(200);  // half way in: both scenes exist
   ASSERT_TRUE(UI().scenes().exists(Menu));
   ASSERT_TRUE(Tap("Button_Back"));
