@@ -78,12 +78,16 @@ class Regional_Settings_Test : public Menu_Fixture {
     int Count = 0;
     int Table_Number = 0;
     std::vector<std::string> Apps_Captions;
+    widgets::List_Ptr Apps_List;
+    bool Apps_List_Had_Parent = false;
   };
   void Watch_Update_Language(Language_Calls& calls) {
     std::function<void()> menu = Fn().Update_Language;
     Fn().Update_Language = [this, &calls, menu] {
       ++calls.Count;
       calls.Table_Number = Fn().Language->Number;
+      calls.Apps_List = Fn().More_Electrical_Applications;
+      calls.Apps_List_Had_Parent = calls.Apps_List->parentList != nullptr;
       calls.Apps_Captions.clear();
       for (const auto& item : Fn().More_Electrical_Applications->items) calls.Apps_Captions.push_back(item.caption);
       if (menu) menu();
@@ -200,6 +204,7 @@ TEST_F(Regional_Settings_Test, ChoosingSpanishAndOkSwitchesAtOnceAndSaves) {
   Start_With(Accepted_Settings());
   Language_Calls calls;
   Watch_Update_Language(calls);
+  const widgets::List_Ptr old_apps = Fn().More_Electrical_Applications;
   std::vector<std::pair<std::string, std::string>> ids;
   for (const auto& item : Fn().More_Electrical_Applications->items) ids.emplace_back(item.fields["Apple_ID"], item.fields["Android_ID"]);
 
@@ -220,6 +225,11 @@ TEST_F(Regional_Settings_Test, ChoosingSpanishAndOkSwitchesAtOnceAndSaves) {
   EXPECT_EQ(calls.Table_Number, 2);
   EXPECT_EQ(calls.Apps_Captions, (std::vector<std::string>{spanish.Entry(26), spanish.Entry(27), spanish.Entry(28)}));
   const auto& apps = Fn().More_Electrical_Applications;
+  EXPECT_NE(apps, old_apps);
+  EXPECT_EQ(calls.Apps_List, apps);
+  // Built without a parentList; the menu's rebuild points it at the new main list.
+  EXPECT_FALSE(calls.Apps_List_Had_Parent);
+  EXPECT_EQ(apps->parentList, Menu_List()->list());
   EXPECT_EQ(apps->Name, "More_Applications");
   ASSERT_EQ(apps->items.size(), 3u);
   for (int i = 0; i < 3; ++i) {
