@@ -3,6 +3,8 @@
 // the scenes it removes and the screenshots of the README.
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "Build_Settings.hpp"
 #include "Menu_Fixture.hpp"
@@ -332,6 +334,39 @@ TEST_F(Main_Menu_Test, ALanguageChosenInTheRegionalSettingsRedrawsTheMenu) {
   Advance(460);
   EXPECT_EQ(Menu_Captions()[0], spanish.Entry(2));
   EXPECT_EQ(Logo()->file, "Images/Main_Logo_Spanish.png");
+}
+
+// Each language has its own logo at every density, and the menu draws it without trouble.
+TEST_F(Main_Menu_Test, EachLanguagesLogoIsDrawnAtEveryDensity) {
+  auto read = [](const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::filesystem::path shot = Documents / "frame.png";
+  for (auto [w, h] : {std::pair{320, 480}, std::pair{640, 960}, std::pair{1280, 1920}}) {
+    for (int language : {1, 2}) {
+      Open_Menu(language, w, h);
+      ASSERT_TRUE(UI().screenshot(shot.string()));
+      for (const std::string& line : UI().console().lines()) {
+        EXPECT_EQ(line.find("Image"), std::string::npos) << w << "x" << h << ": " << line;
+      }
+    }
+    // The two languages' files differ at this density ("" at 1x, "@2x", "@4x").
+    const std::string density = w == 320 ? "" : w == 640 ? "@2x" : "@4x";
+    const std::filesystem::path images = std::filesystem::path(The_App().Resources_Folder()) / "Images";
+    const std::string english = read(images / ("Main_Logo_English" + density + ".png"));
+    const std::string spanish = read(images / ("Main_Logo_Spanish" + density + ".png"));
+    EXPECT_GT(english.size(), 1000u) << density;
+    EXPECT_GT(spanish.size(), 1000u) << density;
+    EXPECT_NE(english, spanish) << density;
+  }
+  // A rebuild for a new language draws the new logo without trouble too.
+  Open_Menu(1);
+  Fn().Language = &Table(2);
+  Fn().Build_More_Electrical_Applications();
+  Fn().Update_Language();
+  ASSERT_TRUE(UI().screenshot(shot.string()));
+  for (const std::string& line : UI().console().lines()) EXPECT_EQ(line.find("Image"), std::string::npos) << line;
 }
 
 // The README's pictures: the main menu in English and Spanish at 2:3 and 9:16.
