@@ -1,0 +1,336 @@
+// The app's figures, one line each: start-up against the floor program, idle cost in a real
+// window, CPU time per frame of the keypad and list animations against the floor's frame, and
+// peak resident memory through a whole calculation.
+//
+//   ampacity_bench [startup] [idle] [animation] [memory]     (all four when none is named)
+//
+// Start-up and memory run the executable as a separate process (wall time and peak RSS from
+// wait4); idle and animation run the app in this process on the SDL backend. Idle needs an X
+// display (scripts/bench.sh runs it under xvfb-run) and is skipped without one.
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Start_Up.hpp"
+#include "platform/testing/app_session.hpp"
+#include "platform/testing/ui_harness.hpp"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+double cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double worst(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+
+std::string make_temp_dir(const std::string& stem) {
+  std::string pattern = (fs::temp_directory_path() / (stem + "-XXXXXX")).string();
+  if (mkdtemp(pattern.data()) == nullptr) return "";
+  return pattern;
+}
+
+// A settings file of a user who has accepted the terms.
+void write_accepted_settings(const std::string& documents) {
+  std::ofstream(fs::path(documents) / "User_Settings.json")
+      << "{\n\"Language\":1,\n\t\"Measurement\":\"Standard\",\n\t\"TC_Accepted\":true,\n\t"
+         "\"Temperature\":\"Fahrenheit\",\n\t\"Toggle_Settings\":true\n}";
+}
+
+struct Run_Result {
+  bool ok = false;
+  double wall_ms = 0;
+  double max_rss_mib = 0;
+};
+
+// Runs a program to its end with stdin from `input` ("" = /dev/null) and stdout/stderr to
+// `output` ("" = /dev/null).
+Run_Result run_process(const std::vector<std::string>& args, const std::string& input = "",
+                       const std::string& output = "") {
+  Run_Result r;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, input.empty() ? "/dev/null" : input.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, output.empty() ? "/dev/null" : output.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const auto t0 = std::chrono::steady_clock::now();
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return r;
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid) return r;
+  r.wall_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  r.max_rss_mib = static_cast<double>(usage.ru_maxrss) / 1024.0;  // KiB on Linux
+  r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return r;
+}
+
+// The floor's CPU time for clearing and presenting one frame at WxH: {median, worst}.
+bool floor_frame_cost(int width, int height, double& med, double& max) {
+  const std::string out = (fs::temp_directory_path() / "ampacity-bench-floor.txt").string();
+  const Run_Result r =
+      run_process({FLOOR_EXE, "--screen", std::to_string(width) + "x" + std::to_string(height), "--frames", "240"}, "", out);
+  std::ifstream in(out);
+  std::string word;
+  in >> word >> med >> max;
+  fs::remove(out);
+  return r.ok && word == "frame_cpu_ms";
+}
+
+void startup() {
+  constexpr int runs = 20;
+  const std::string documents = make_temp_dir("ampacity-bench-startup");
+  // One start beforehand: it writes the first-use settings (terms not accepted), so every
+  // measured start loads them and opens the menu with the terms window, and warms the caches.
+  const std::vector<std::string> app = {AMPACITY_EXE, "--exit-after-first-frame", "--screen", "1080x1620",
+                                        "--documents", documents};
+  const std::vector<std::string> floor = {FLOOR_EXE, "--screen", "1080x1620"};
+  if (!run_process(app).ok || !run_process(floor).ok) {
+    std::printf("start-up: FAILED (the app or the floor did not run)\n");
+    return;
+  }
+  std::vector<double> app_ms, floor_ms, app_rss, floor_rss;
+  for (int i = 0; i < runs; ++i) {
+    const Run_Result f = run_process(floor);
+    const Run_Result a = run_process(app);
+    if (!f.ok || !a.ok) {
+      std::printf("start-up: FAILED in run %d\n", i + 1);
+      return;
+    }
+    floor_ms.push_back(f.wall_ms);
+    app_ms.push_back(a.wall_ms);
+    floor_rss.push_back(f.max_rss_mib);
+    app_rss.push_back(a.max_rss_mib);
+  }
+  fs::remove_all(documents);
+  const double ratio = median(app_ms) / median(floor_ms);
+  std::printf("start-up floor (bare SDL2, 1080x1620): median %.1f ms of %d runs, peak RSS %.1f MiB\n",
+              median(floor_ms), runs, median(floor_rss));
+  std::printf("start-up app to the first menu frame with terms (1080x1620): median %.1f ms of %d runs, peak RSS %.1f MiB\n",
+              median(app_ms), runs, median(app_rss));
+  std::printf("start-up ratio app/floor: %.2f (target <= 4) %s\n", ratio, ratio <= 4 ? "MET" : "MISSED");
+}
+
+void idle() {
+  if (getenv("DISPLAY") == nullptr) {
+    std::printf("idle: skipped (no X display; scripts/bench.sh runs it under xvfb-run)\n");
+    return;
+  }
+  const std::string documents = make_temp_dir("ampacity-bench-idle");
+  write_accepted_settings(documents);
+  platform::Session_Options o;
+  o.screen_width = 1080;
+  o.screen_height = 1620;
+  o.headless = false;
+  o.recording = true;
+  o.resources_dir = AMPACITY_BUILD_RESOURCE_DIR;
+  o.documents_dir = documents;
+  std::ostringstream console;
+  o.console_stream = &console;
+  std::string error;
+  auto session = platform::App_Session::create(o, Build_App, &error);
+  if (!session) {
+    std::printf("idle: FAILED (%s)\n", error.c_str());
+    return;
+  }
+  auto& backend = session->backend();
+  // The start-up fade settles in the first two seconds; then ten seconds are measured.
+  std::uint64_t frames0 = 0, frames1 = 0;
+  double cpu0 = 0, cpu1 = 0;
+  std::thread sampler([&] {
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    frames0 = backend.frames_drawn();
+    cpu0 = cpu_ms();
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    frames1 = backend.frames_drawn();
+    cpu1 = cpu_ms();
+    backend.request_quit();
+  });
+  backend.run(session->stage(), [] { return false; });
+  sampler.join();
+  const double share = (cpu1 - cpu0) / 10000.0 * 100.0;
+  const auto frames = frames1 - frames0;
+  std::printf("idle on the main menu, 10 s in a window (Xvfb, 1080x1620): %llu frames, %.1f ms CPU = %.3f %% of a core "
+              "(target 0 frames, < 0.5 %%) %s\n",
+              static_cast<unsigned long long>(frames), cpu1 - cpu0, share, frames == 0 && share < 0.5 ? "MET" : "MISSED");
+  session.reset();
+  fs::remove_all(documents);
+}
+
+// CPU time of each frame (advance one frame step, draw) from now until nothing animates.
+std::vector<double> frame_costs(platform::Ui_Harness& ui, double at_most_ms) {
+  std::vector<double> costs;
+  auto& stage = ui.stage();
+  for (double t = 0; t < at_most_ms && stage.animating(); t += platform::frame_ms) {
+    const double t0 = cpu_ms();
+    stage.advance(platform::frame_ms);
+    stage.collect_garbage();
+    ui.session().backend().render(stage);
+    costs.push_back(cpu_ms() - t0);
+  }
+  return costs;
+}
+
+void animation() {
+  double floor_med = 0, floor_max = 0;
+  if (!floor_frame_cost(1080, 1920, floor_med, floor_max)) {
+    std::printf("animation: FAILED (the floor did not run)\n");
+    return;
+  }
+  std::printf("animation floor, clear and present one frame (1080x1920): median %.3f ms, worst %.3f ms CPU\n", floor_med,
+              floor_max);
+  const std::string documents = make_temp_dir("ampacity-bench-animation");
+  write_accepted_settings(documents);
+  platform::Harness_Options options;
+  options.screen_width = 1080;
+  options.screen_height = 1920;
+  options.documents_dir = documents;
+  auto report = [&](const char* what, const std::vector<double>& costs) {
+    if (costs.empty()) {
+      std::printf("animation %s: FAILED (nothing animated)\n", what);
+      return;
+    }
+    const double ratio = worst(costs) / floor_med;
+    std::printf("animation %s (1080x1920): %zu frames, median %.3f ms, worst %.3f ms CPU = worst %.2f x floor "
+                "(target <= 4) %s\n",
+                what, costs.size(), median(costs), worst(costs), ratio, ratio <= 4 ? "MET" : "MISSED");
+  };
+  {
+    platform::Ui_Harness ui(Build_App, options);
+    if (!ui.ok()) {
+      std::printf("animation: FAILED (%s)\n", ui.error().c_str());
+      return;
+    }
+    ui.advance(1000);
+    ui.session().backend().render(ui.stage());
+    // The list slides to the apps list and back.
+    if (!ui.tap_text("More Electrical Apps")) std::printf("animation list slide: no apps item\n");
+    std::vector<double> costs = frame_costs(ui, 3000);
+    ui.key("back");
+    const std::vector<double> back = frame_costs(ui, 3000);
+    costs.insert(costs.end(), back.begin(), back.end());
+    report("list slide to the apps list and back", costs);
+
+    // The keypad rises over the input window of the calculator.
+    ui.tap_text("Conductor Ampacity");
+    ui.advance(2000);
+    ui.tap_widget("flaIn");
+    ui.advance(1500);
+    ui.session().backend().render(ui.stage());
+    if (!ui.tap_widget("Input_Widget")) std::printf("animation keypad: no input field\n");
+    report("keypad rising", frame_costs(ui, 3000));
+  }
+  fs::remove_all(documents);
+}
+
+void memory() {
+  const std::string documents = make_temp_dir("ampacity-bench-memory");
+  const std::string script = documents + "/script.jsonl", answers = documents + "/answers.jsonl";
+  {
+    using nlohmann::json;
+    std::ofstream s(script);
+    auto cmd = [&](const json& c) { s << c.dump() << "\n"; };
+    auto advance = [&](int ms) { cmd({{"cmd", "advance"}, {"ms", ms}}); };
+    auto tap_name = [&](const std::string& name, int then_ms) {
+      cmd({{"cmd", "tap"}, {"name", name}});
+      advance(then_ms);
+    };
+    auto tap_text = [&](const std::string& text, int then_ms) {
+      cmd({{"cmd", "tap"}, {"text", text}});
+      advance(then_ms);
+    };
+    advance(1000);
+    tap_name("Button_Accept", 1000);
+    tap_text("Conductor Ampacity", 1500);
+    tap_name("Button_Selection_Conductor_Material", 1000);
+    tap_text("Copper", 500);
+    tap_name("Button_OK", 800);
+    tap_name("Button_Selection_Temperature", 1000);
+    tap_text("167\u00b0 F", 500);
+    tap_name("Button_OK", 800);
+    tap_name("flaIn", 1000);
+    tap_name("Input_Widget", 1200);
+    tap_name("Keypad_Key_1", 50);
+    tap_name("Keypad_Key_0", 50);
+    tap_name("Keypad_Key_0", 50);
+    tap_name("Keypad_Key_Done", 1200);
+    tap_name("Button_OK", 800);
+    tap_name("Button_Submit", 1500);
+    cmd({{"cmd", "widget"}, {"name", "Results_Window"}});
+    cmd({{"cmd", "quit"}});
+  }
+  const Run_Result r = run_process({AMPACITY_EXE, "--drive", "--screen", "1080x1920", "--documents", documents}, script, answers);
+  // The answers (stdout) and console lines (stderr) share the file; every answer must be ok.
+  std::ifstream in(answers);
+  std::string line, failure;
+  int answered = 0;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] != '{') continue;
+    const auto answer = nlohmann::json::parse(line, nullptr, false);
+    if (answer.is_discarded() || !answer.is_object() || !answer.contains("ok")) continue;
+    ++answered;
+    if (!answer.value("ok", false) && failure.empty()) failure = line;
+  }
+  fs::remove_all(documents);
+  if (!r.ok || !failure.empty()) {
+    std::printf("memory: FAILED (%s)\n", failure.empty() ? "the driver run failed" : failure.c_str());
+    return;
+  }
+  std::printf("memory, peak RSS through a whole calculation (1080x1920, %d driver commands): %.1f MiB (target <= 60) %s\n",
+              answered, r.max_rss_mib, r.max_rss_mib <= 60 ? "MET" : "MISSED");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> parts(argv + 1, argv + argc);
+  if (parts.empty()) parts = {"startup", "idle", "animation", "memory"};
+  const std::vector<std::pair<std::string, std::function<void()>>> benches = {
+      {"startup", startup}, {"idle", idle}, {"animation", animation}, {"memory", memory}};
+  for (const auto& part : parts) {
+    auto it = std::find_if(benches.begin(), benches.end(), [&](const auto& b) { return b.first == part; });
+    if (it == benches.end()) {
+      std::fprintf(stderr, "usage: %s [startup] [idle] [animation] [memory]\n", argv[0]);
+      return 2;
+    }
+    it->second();
+    std::fflush(stdout);
+  }
+  return 0;
+}
