@@ -160,8 +160,8 @@ class Functions {
   std::shared_ptr<Regional_Settings_State> Regional_Settings_;
 
   // Shared helpers of the text windows (Functions_Text_Windows.cpp).
-  struct Text_Window_Spec;
-  void Open_Text_Window(std::shared_ptr<Text_Window_State>& slot, const Text_Window_Spec& spec);
+  struct Text_Window_Kind;
+  void Open_Text_Window(std::shared_ptr<Text_Window_State>& slot, const Text_Window_Kind& kind);
   void Close_Text_Window(std::shared_ptr<Text_Window_State>& slot);
   void Accept_Terms();
   void Decline_Terms();

@@ -47,7 +47,7 @@ struct Functions::Text_Window_State {
 };
 
 // What tells the three windows apart.
-struct Functions::Text_Window_Spec {
+struct Functions::Text_Window_Kind {
   std::string Window_Name;
   std::string Border_Name;
   std::string Scroll_View_Name;
@@ -61,7 +61,7 @@ struct Functions::Text_Window_Spec {
   std::function<void()> Close;
 };
 
-void Functions::Open_Text_Window(std::shared_ptr<Text_Window_State>& slot, const Text_Window_Spec& spec) {
+void Functions::Open_Text_Window(std::shared_ptr<Text_Window_State>& slot, const Text_Window_Kind& kind) {
   // The same window twice would clash over its widget names.
   if (slot) return;
   widgets::Toolkit& toolkit = App_.Toolkit();
@@ -74,29 +74,29 @@ void Functions::Open_Text_Window(std::shared_ptr<Text_Window_State>& slot, const
   slot = state;
 
   Common_Window_Active = true;
-  if (spec.Close) Set_Close_Current_Window_Hook(spec.Close);
+  if (kind.Close) Set_Close_Current_Window_Hook(kind.Close);
 
-  const float window_left = visible.x + spec.Side_Distance;
+  const float window_left = visible.x + kind.Side_Distance;
   const float window_top = visible.y + 15;
-  const float window_width = visible.w - 2 * spec.Side_Distance;
+  const float window_width = visible.w - 2 * kind.Side_Distance;
   const float window_height = visible.h - 30;
 
   widgets::Window_Options window;
-  window.name = spec.Window_Name;
+  window.name = kind.Window_Name;
   window.theme = Theme_Name;
   window.parent = group;
   window.x = window_left;
   window.y = window_top;
   window.width = window_width;
   window.height = window_height;
-  window.caption = spec.Caption;
-  window.icon = spec.Icon;
-  window.close_button = static_cast<bool>(spec.Close);
+  window.caption = kind.Caption;
+  window.icon = kind.Icon;
+  window.close_button = static_cast<bool>(kind.Close);
   window.modal = true;
   window.shadow = true;
   window.tap_to_front = false;
-  if (spec.Close) {
-    window.on_close = [close = spec.Close](widgets::Window&) { close(); };
+  if (kind.Close) {
+    window.on_close = [close = kind.Close](widgets::Window&) { close(); };
   }
   widgets::Window* made_window = toolkit.create<widgets::Window>(std::move(window));
   if (!made_window) {
@@ -112,9 +112,9 @@ void Functions::Open_Text_Window(std::shared_ptr<Text_Window_State>& slot, const
   // The bordered box at the top of the body.
   const float box_height = window_height * 0.8f;
   widgets::Text_Box_Options border;
-  border.name = spec.Border_Name;
+  border.name = kind.Border_Name;
   border.theme = Theme_Name;
-  border.parent = spec.Window_Name;
+  border.parent = kind.Window_Name;
   border.x = "center";
   border.y = 0;
   border.width = window_width * 0.93f;
@@ -124,7 +124,7 @@ void Functions::Open_Text_Window(std::shared_ptr<Text_Window_State>& slot, const
 
   // The scroll view over the box, in the group.
   widgets::Scroll_View_Options scroll;
-  scroll.name = spec.Scroll_View_Name;
+  scroll.name = kind.Scroll_View_Name;
   scroll.theme = Theme_Name;
   scroll.parent = group;
   scroll.x = visible.x + 26;
@@ -139,14 +139,14 @@ void Functions::Open_Text_Window(std::shared_ptr<Text_Window_State>& slot, const
     state->Scroll_View_Life = scroll_view->life();
 
     widgets::Text_Box_Options text;
-    text.name = spec.Text_Box_Name;
+    text.name = kind.Text_Box_Name;
     text.theme = Theme_Name;
     text.parent = scroll_view->content();
     text.x = 0;
     text.y = 0;
     text.width = visible.w - 45;
     text.height = Text_Box_Height;
-    text.caption = spec.Text;
+    text.caption = kind.Text;
     text.font_size = Text_Font_Size;
     text.align = platform::Align::left;
     text.padding_left = Text_Padding_Side;
@@ -177,34 +177,34 @@ void Functions::Close_Text_Window(std::shared_ptr<Text_Window_State>& slot) {
 
 void Functions::Show_Help_Window(const Text_Window_Options& options) {
   if (Help_Window_) return;
-  Text_Window_Spec spec;
-  spec.Window_Name = "Help_Window";
-  spec.Border_Name = "Help_Scroll_View_Border";
-  spec.Scroll_View_Name = "Help_Scroll_View";
-  spec.Text_Box_Name = "Help_Text_Box";
-  spec.Caption = Language->Entry(47);
-  spec.Icon = 43;
-  spec.Text = options.Text;
-  spec.Side_Distance = 15;
-  spec.Close = [this] { Close_Text_Window(Help_Window_); };
-  Open_Text_Window(Help_Window_, spec);
+  Text_Window_Kind kind;
+  kind.Window_Name = "Help_Window";
+  kind.Border_Name = "Help_Scroll_View_Border";
+  kind.Scroll_View_Name = "Help_Scroll_View";
+  kind.Text_Box_Name = "Help_Text_Box";
+  kind.Caption = Language->Entry(47);
+  kind.Icon = 43;
+  kind.Text = options.Text;
+  kind.Side_Distance = 15;
+  kind.Close = [this] { Close_Text_Window(Help_Window_); };
+  Open_Text_Window(Help_Window_, kind);
   if (!Help_Window_) return;
   App_.Analytics().log_event("Help Window Opened");
 }
 
 void Functions::Show_Results_Window(const Text_Window_Options& options) {
   if (Results_Window_) return;
-  Text_Window_Spec spec;
-  spec.Window_Name = "Results_Window";
-  spec.Border_Name = "Results_Scroll_View_Border";
-  spec.Scroll_View_Name = "Results_Scroll_View";
-  spec.Text_Box_Name = "Results_Text_Box";
-  spec.Caption = Language->Entry(48);
-  spec.Icon = 14;
-  spec.Text = options.Text;
-  spec.Side_Distance = 6;
-  spec.Close = [this] { Close_Text_Window(Results_Window_); };
-  Open_Text_Window(Results_Window_, spec);
+  Text_Window_Kind kind;
+  kind.Window_Name = "Results_Window";
+  kind.Border_Name = "Results_Scroll_View_Border";
+  kind.Scroll_View_Name = "Results_Scroll_View";
+  kind.Text_Box_Name = "Results_Text_Box";
+  kind.Caption = Language->Entry(48);
+  kind.Icon = 14;
+  kind.Text = options.Text;
+  kind.Side_Distance = 6;
+  kind.Close = [this] { Close_Text_Window(Results_Window_); };
+  Open_Text_Window(Results_Window_, kind);
   if (!Results_Window_) return;
 
   widgets::Toolkit& toolkit = App_.Toolkit();
@@ -233,16 +233,16 @@ void Functions::Show_Terms_And_Conditions_Window() {
   if (accepted != Settings_.end() && accepted->is_boolean() && accepted->get<bool>()) return;
   if (Terms_Window_) return;
 
-  Text_Window_Spec spec;
-  spec.Window_Name = "Terms_And_Conditions_Window";
-  spec.Border_Name = "Terms_And_Conditions_Scroll_View_Border";
-  spec.Scroll_View_Name = "Terms_And_Conditions_Scroll_View";
-  spec.Text_Box_Name = "Terms_And_Conditions_Text_Box";
-  spec.Caption = Language->Entry(41);
-  spec.Icon = 9;
-  spec.Text = Language->Entry(42);
-  spec.Side_Distance = 15;
-  Open_Text_Window(Terms_Window_, spec);
+  Text_Window_Kind kind;
+  kind.Window_Name = "Terms_And_Conditions_Window";
+  kind.Border_Name = "Terms_And_Conditions_Scroll_View_Border";
+  kind.Scroll_View_Name = "Terms_And_Conditions_Scroll_View";
+  kind.Text_Box_Name = "Terms_And_Conditions_Text_Box";
+  kind.Caption = Language->Entry(41);
+  kind.Icon = 9;
+  kind.Text = Language->Entry(42);
+  kind.Side_Distance = 15;
+  Open_Text_Window(Terms_Window_, kind);
   if (!Terms_Window_) return;
 
   widgets::Toolkit& toolkit = App_.Toolkit();
