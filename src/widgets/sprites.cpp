@@ -4,10 +4,6 @@
 
 namespace widgets {
 
-namespace {
-constexpr float overlap = 1;  // units a stretched piece reaches under its neighbours
-}  // namespace
-
 platform::Image* add_piece(platform::Group& group, const Theme& theme, int frame, platform::Box where) {
   if (frame == 0) return nullptr;
   auto& image = group.add<platform::Image>(theme.widget_sheet_file, where.w, where.h);
@@ -29,13 +25,11 @@ platform::Image* add_icon(platform::Group& group, const Theme& theme, int icon, 
 
 void add_three_piece(platform::Group& group, const Theme& theme, int left, int middle, int right,
                      platform::Box where) {
+  // Pieces meet edge to edge: the backend snaps image edges to whole device pixels, so shared
+  // edges land on the same pixel and nothing is drawn twice.
   const float cap = std::min(static_cast<float>(theme.widgetFrameSize), where.w / 2);
-  // The middle reaches one unit under each cap, so that rounding to device pixels leaves no gap.
   const float mid = where.w - 2 * cap;
-  if (mid > 0) {
-    const float ov = std::min(overlap, cap);
-    add_piece(group, theme, middle, {where.x + cap - ov, where.y, mid + 2 * ov, where.h});
-  }
+  if (mid > 0) add_piece(group, theme, middle, {where.x + cap, where.y, mid, where.h});
   add_piece(group, theme, left, {where.x, where.y, cap, where.h});
   add_piece(group, theme, right, {where.x + where.w - cap, where.y, cap, where.h});
 }
@@ -46,20 +40,14 @@ void add_nine_slice(platform::Group& group, const Theme& theme, const int (&fram
   const float ch = std::min(size, where.h / 2);
   const float mw = where.w - 2 * cw;
   const float mh = where.h - 2 * ch;
-  const float ox = std::min(overlap, cw);
-  const float oy = std::min(overlap, ch);
   const float xs[3] = {where.x, where.x + cw, where.x + where.w - cw};
   const float ys[3] = {where.y, where.y + ch, where.y + where.h - ch};
   const float ws[3] = {cw, mw, cw};
   const float hs[3] = {ch, mh, ch};
-  // Drawn middle first, then edges, then corners; each stretched piece reaches one unit under
-  // the pieces drawn after it, so that rounding to device pixels leaves no gap.
+  // Drawn middle first, then edges, then corners, edge to edge.
   const auto piece = [&](int row, int col) {
     if (ws[col] <= 0 || hs[row] <= 0) return;
-    float x = xs[col], y = ys[row], w = ws[col], h = hs[row];
-    if (col == 1) x -= ox, w += 2 * ox;
-    if (row == 1) y -= oy, h += 2 * oy;
-    add_piece(group, theme, frames[row * 3 + col], {x, y, w, h});
+    add_piece(group, theme, frames[row * 3 + col], {xs[col], ys[row], ws[col], hs[row]});
   };
   piece(1, 1);
   piece(0, 1), piece(2, 1), piece(1, 0), piece(1, 2);

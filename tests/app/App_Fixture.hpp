@@ -16,6 +16,7 @@
 
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -151,9 +152,16 @@ class App_Fixture : public ::testing::Test {
   std::string Settings_Text() const { return Read_File(Settings_Path()); }
   nlohmann::json Settings_File() const { return nlohmann::json::parse(Settings_Text(), nullptr, false); }
 
-  // Writes a PNG of the current frame into docs/screens of the source tree.
+  // Where screenshots go: $AMPACITY_DOCS_DIR when set (scripts/screenshots.sh points it at the
+  // repository's docs/), else docs/ in the test's working folder of the build tree.
+  static std::filesystem::path Docs_Folder() {
+    if (const char* dir = std::getenv("AMPACITY_DOCS_DIR"); dir != nullptr && *dir != '\0') return dir;
+    return std::filesystem::current_path() / "docs";
+  }
+
+  // Writes a PNG of the current frame into the screens folder of the docs.
   void Screenshot(const std::string& file_name) {
-    const std::filesystem::path folder = std::filesystem::path(AMPACITY_SOURCE_DIR) / "docs" / "screens";
+    const std::filesystem::path folder = Docs_Folder() / "screens";
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     EXPECT_TRUE(UI_->screenshot((folder / file_name).string())) << file_name;

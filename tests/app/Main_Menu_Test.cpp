@@ -375,7 +375,9 @@ TEST_F(Main_Menu_Test, ScreenshotsInEnglishAndSpanish) {
     int Language, Width, Height;
     const char* File;
   };
-  const std::filesystem::path docs = std::filesystem::path(AMPACITY_SOURCE_DIR) / "docs";
+  const std::filesystem::path docs = Docs_Folder();
+  std::error_code ec;
+  std::filesystem::create_directories(docs, ec);
   for (const Shot& shot : {Shot{1, 640, 960, "main-menu-en.png"}, Shot{2, 640, 960, "main-menu-es.png"},
                            Shot{1, 1080, 1920, "main-menu-en-9x16.png"}, Shot{2, 1080, 1920, "main-menu-es-9x16.png"}}) {
     Open_Menu(shot.Language, shot.Width, shot.Height);
