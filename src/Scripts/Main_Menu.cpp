@@ -117,9 +117,13 @@ class Main_Menu : public platform::Scene {
     return list;
   }
 
-  // Acts on a tapped item by its caption; the first entry it equals decides.
+  // Acts on a tapped item by its caption; the first entry it equals decides. The list calls
+  // this a moment after the release, so a window or the exit dialog may have opened in
+  // between (a second row tapped at once, the back key): then the tap is dropped, leaving
+  // one dialog at a time.
   void On_Item_Tapped(widgets::List_Event& event) {
     Functions& functions = App_.Functions();
+    if (functions.Common_Window_Active || functions.Exit_Window_Active) return;
     const Language_Table& table = *functions.Language;
     const std::string caption = event.Item.caption;
     if (caption == table.Entry(4)) {

@@ -98,10 +98,30 @@ inline void blend(Uint32& dst, float r, float g, float b, float a) {
   const float k = 1 - a;
   const float dr = static_cast<float>((dst >> 16) & 0xFF), dg = static_cast<float>((dst >> 8) & 0xFF);
   const float db = static_cast<float>(dst & 0xFF), da = static_cast<float>(dst >> 24);
+  // Rounds half up; the sum lies in 0 to 255 once the source is clamped.
   const auto mix = [](float src, float d, float a_, float k_) {
-    return static_cast<Uint32>(std::lround(std::clamp(src * 255.0f * a_ + d * k_, 0.0f, 255.0f)));
+    return static_cast<Uint32>(std::clamp(src, 0.0f, 1.0f) * 255.0f * a_ + d * k_ + 0.5f);
   };
   dst = (mix(1, da, a, k) << 24) | (mix(r, dr, a, k) << 16) | (mix(g, dg, a, k) << 8) | mix(b, db, a, k);
+}
+
+// The same blend at one coverage over a run of pixels (translucent fills such as the modal
+// shading cover the whole frame, so this loop is the cost of such a frame).
+inline void blend_span(Uint32* p, Uint32* end, float r, float g, float b, float a) {
+  if (a <= 0 || p >= end) return;
+  const float k = 1 - a;
+  const float sa = 255.0f * a + 0.5f;
+  const float sr = std::clamp(r, 0.0f, 1.0f) * 255.0f * a + 0.5f;
+  const float sg = std::clamp(g, 0.0f, 1.0f) * 255.0f * a + 0.5f;
+  const float sb = std::clamp(b, 0.0f, 1.0f) * 255.0f * a + 0.5f;
+  for (; p < end; ++p) {
+    const Uint32 d = *p;
+    const Uint32 oa = static_cast<Uint32>(sa + static_cast<float>(d >> 24) * k);
+    const Uint32 or_ = static_cast<Uint32>(sr + static_cast<float>((d >> 16) & 0xFF) * k);
+    const Uint32 og = static_cast<Uint32>(sg + static_cast<float>((d >> 8) & 0xFF) * k);
+    const Uint32 ob = static_cast<Uint32>(sb + static_cast<float>(d & 0xFF) * k);
+    *p = (oa << 24) | (or_ << 16) | (og << 8) | ob;
+  }
 }
 
 }  // namespace
@@ -308,7 +328,7 @@ void Painter::draw_rect(const Rect& rect, const Xform& x, float alpha) {
         blend(solid, c.r, c.g, c.b, 1);
         std::fill(row + first, row + last, solid);
       } else {
-        for (int px = first; px < last; ++px) blend(row[px], c.r, c.g, c.b, ca);
+        blend_span(row + first, row + last, c.r, c.g, c.b, ca);
       }
       for (int px = last; px < px1; ++px) blend(row[px], c.r, c.g, c.b, ca * outer.coverage(px, y));
     }

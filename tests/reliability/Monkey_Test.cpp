@@ -1,0 +1,80 @@
+// The monkey on each screen shape, under the seeds CI runs. AMPACITY_MONKEY_EVENTS sets the
+// events per screen (6,667 by default: 20,000 over the three) and AMPACITY_MONKEY_SEED the
+// seed, to replay a failure or for the long run (scripts/monkey-long.sh).
+#include <stdlib.h>
+
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Monkey.hpp"
+
+namespace {
+
+struct Screen {
+  const char* Label;
+  int Width;
+  int Height;
+  std::uint64_t Seed;
+};
+
+long Env_Number(const char* name, long fallback) {
+  const char* v = getenv(name);
+  if (v == nullptr || *v == '\0') return fallback;
+  char* end = nullptr;
+  const long n = std::strtol(v, &end, 10);
+  return end != nullptr && *end == '\0' && n > 0 ? n : fallback;
+}
+
+constexpr long CI_Events_Per_Screen = 6667;
+
+class Monkey_Run : public ::testing::TestWithParam<Screen> {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "ampacity-monkey-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    Documents = pattern;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(Documents, ec);
+  }
+  std::string Documents;
+};
+
+TEST_P(Monkey_Run, InvariantsHoldAfterEveryEvent) {
+  const Screen& screen = GetParam();
+  Monkey_Options options;
+  options.Seed = static_cast<std::uint64_t>(Env_Number("AMPACITY_MONKEY_SEED", static_cast<long>(screen.Seed)));
+  options.Events = Env_Number("AMPACITY_MONKEY_EVENTS", CI_Events_Per_Screen);
+  options.Width = screen.Width;
+  options.Height = screen.Height;
+  options.Documents = Documents;
+  options.Label = screen.Label;
+  const Monkey_Result result = Run_Monkey(options);
+
+  std::string reached;
+  for (const auto& r : result.Reached) reached += r + " ";
+  std::cout << "monkey seed " << options.Seed << " on " << screen.Label << ": " << result.Events_Run << " events, "
+            << result.Restarts << " fresh starts; reached " << reached << "\n";
+  if (!result.Ok) {
+    std::string recent;
+    for (const auto& r : result.Recent) recent += "    " + r + "\n";
+    FAIL() << result.Failure << "\n  the last events:\n" << recent;
+  }
+  // The bias towards widgets and texts brings a run of this length everywhere.
+  if (options.Events >= CI_Events_Per_Screen) {
+    for (const auto& target : Monkey_Targets()) {
+      EXPECT_TRUE(result.Reached.count(target)) << target << " was never reached";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, Monkey_Run,
+                         ::testing::Values(Screen{"2x3", 640, 960, 20261}, Screen{"9x16", 720, 1280, 20262},
+                                           Screen{"3x4", 768, 1024, 20263}),
+                         [](const ::testing::TestParamInfo<Screen>& info) { return std::string(info.param.Label); });
+
+}  // namespace
