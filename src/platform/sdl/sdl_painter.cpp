@@ -158,6 +158,11 @@ const std::string& Font_Cache::file_for(const std::string& name) {
       break;
     }
   }
+  // A resource folder with fonts that lacks this one is a damaged installation: say so.
+  std::error_code ec;
+  if (!found.empty() && found.rfind(fonts_dir, 0) != 0 && std::filesystem::is_directory(fonts_dir, ec)) {
+    log_.once("font-original:" + name, "Font file missing: " + candidates.front() + "; using " + found);
+  }
   if (found.empty()) {
     if (system) {
       log_.once("font:", "Font not found: the bold system font (" + fonts_dir + "System-Bold.ttf); texts in it are not drawn");
