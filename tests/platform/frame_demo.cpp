@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "demo_scene.hpp"
@@ -15,15 +16,23 @@
 
 namespace {
 
+using Surface = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
+
+Surface load_argb(const char* path) {
+  Surface loaded(IMG_Load(path), &SDL_FreeSurface);
+  if (!loaded) return {nullptr, &SDL_FreeSurface};
+  return {SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0), &SDL_FreeSurface};
+}
+
 int compare(const char* a_path, const char* b_path) {
-  SDL_Surface* a0 = IMG_Load(a_path);
-  SDL_Surface* b0 = IMG_Load(b_path);
-  if (a0 == nullptr || b0 == nullptr) {
+  const Surface a_surface = load_argb(a_path);
+  const Surface b_surface = load_argb(b_path);
+  if (!a_surface || !b_surface) {
     std::fprintf(stderr, "cannot read %s or %s\n", a_path, b_path);
     return 1;
   }
-  SDL_Surface* a = SDL_ConvertSurfaceFormat(a0, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_Surface* b = SDL_ConvertSurfaceFormat(b0, SDL_PIXELFORMAT_ARGB8888, 0);
+  const SDL_Surface* a = a_surface.get();
+  const SDL_Surface* b = b_surface.get();
   if (a->w != b->w || a->h != b->h) {
     std::fprintf(stderr, "sizes differ: %dx%d and %dx%d\n", a->w, a->h, b->w, b->h);
     return 1;
