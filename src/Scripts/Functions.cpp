@@ -57,13 +57,16 @@ void Functions::Build_More_Electrical_Applications() {
   More_Electrical_Applications = std::move(list);
 }
 
-platform::Group& Functions::New_Dialog_Group() {
+Functions::Dialog_Group Functions::Open_Dialog(const std::string& name, std::function<void()> close) {
   platform::Group& group = App_.Stage().root().add<platform::Group>();
-  return group;
+  if (!name.empty()) group.name = name;
+  Common_Window_Active = true;
+  if (close) Set_Close_Current_Window_Hook(std::move(close));
+  return Dialog_Group{&group, group.life()};
 }
 
-void Functions::Remove_Dialog_Group(platform::Group*& group, std::weak_ptr<void>& life) {
-  if (group && !life.expired()) group->remove_self();
-  group = nullptr;
-  life.reset();
+void Functions::Remove_Dialog_Group(Dialog_Group& group) {
+  if (group.Group && !group.Life.expired()) group.Group->remove_self();
+  group.Group = nullptr;
+  group.Life.reset();
 }

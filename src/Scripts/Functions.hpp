@@ -21,6 +21,7 @@
 //   Functions_Contact_Window.cpp     the contact window and the contact form window
 //   Functions_Regional_Settings.cpp  the regional settings window
 //   Functions_Back_Key.cpp           the back-key handler
+//   Functions_Dialog_Parts.hpp       the window and button options all the dialogs share
 // Each keeps the parts of its open window in its own state record, declared below and defined
 // in its own file.
 #pragma once
@@ -134,10 +135,17 @@ class Functions {
   // The back-key handler (Functions_Back_Key.cpp): true when it handled the key.
   bool Handle_Back_Key(const platform::Key_Event& event);
 
-  // A new display group on top of the stage's root, for one dialog.
-  platform::Group& New_Dialog_Group();
-  // Removes a dialog group if it is still there.
-  static void Remove_Dialog_Group(platform::Group*& group, std::weak_ptr<void>& life);
+  // The display group of one open dialog, and the token that expires when the group goes.
+  struct Dialog_Group {
+    platform::Group* Group = nullptr;
+    std::weak_ptr<void> Life;
+  };
+  // Opens a dialog: a new display group on top of the stage's root (named `name` unless empty),
+  // Common_Window_Active set and, given a `close` function, the close-current-window hook
+  // pointed at it.
+  Dialog_Group Open_Dialog(const std::string& name, std::function<void()> close);
+  // Removes a dialog's group if it is still there.
+  static void Remove_Dialog_Group(Dialog_Group& group);
 
   App& App_;
   std::function<void()> Close_Current_Window_;

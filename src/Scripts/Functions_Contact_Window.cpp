@@ -11,11 +11,11 @@
 #include "App.hpp"
 #include "Build_Settings.hpp"
 #include "Scripts/Functions.hpp"
+#include "Scripts/Functions_Dialog_Parts.hpp"
 #include "widgets/widgets.hpp"
 
 namespace {
 
-const std::string Theme_Name = "Torvane_Theme";
 const std::string Contact_Window_Name = "Contact_Window";
 const std::string Contact_Text_Name = "Contact_Window_Text";
 const std::string Contact_Form_Window_Name = "Contact_Form_Window";
@@ -25,8 +25,7 @@ const std::string Contact_Form_Window_Name = "Contact_Form_Window";
 // What the open contact window holds: its display group, and whether the contact form with its
 // web view is open over it.
 struct Functions::Contact_Window_State {
-  platform::Group* Group = nullptr;
-  std::weak_ptr<void> Group_Life;
+  Dialog_Group Dialog;
   bool Form_Open = false;
 
   // Opens the contact form over the contact window: the hook first, then the form window in
@@ -45,32 +44,19 @@ void Functions::Show_Contact_Window() {
   if (Contact_Window_ && App_.Toolkit().find(Contact_Window_Name) != nullptr) return;
 
   auto state = std::make_shared<Contact_Window_State>();
-  platform::Group& group = New_Dialog_Group();
-  group.name = "Contact_Window_Group";
-  state->Group = &group;
-  state->Group_Life = group.life();
+  const auto close = [this] { Contact_Window_State::Close(*this); };
+  state->Dialog = Open_Dialog("Contact_Window_Group", close);
   Contact_Window_ = state;
-
-  Common_Window_Active = true;
-  Set_Close_Current_Window_Hook([this] { Contact_Window_State::Close(*this); });
 
   widgets::Toolkit& toolkit = App_.Toolkit();
   const Language_Table& language = *Language;
 
-  widgets::Window_Options window;
-  window.name = Contact_Window_Name;
-  window.theme = Theme_Name;
-  window.parent = group;
+  widgets::Window_Options window =
+      Dialog_Window_Options(Contact_Window_Name, *state->Dialog.Group, language.Entry(29), 9, close);
   window.x = "center";
   window.y = "center";
   window.width = "85%";
   window.height = "90%";
-  window.caption = language.Entry(29);
-  window.icon = 9;
-  window.close_button = true;
-  window.modal = true;
-  window.shadow = true;
-  window.on_close = [this](widgets::Window&) { Contact_Window_State::Close(*this); };
   if (toolkit.create<widgets::Window>(std::move(window)) == nullptr) {
     Contact_Window_State::Close(*this);
     return;
@@ -78,7 +64,7 @@ void Functions::Show_Contact_Window() {
 
   widgets::Text_Box_Options text;
   text.name = Contact_Text_Name;
-  text.theme = Theme_Name;
+  text.theme = Dialog_Theme_Name;
   text.parent = Contact_Window_Name;
   text.x = "center";
   text.y = 0;
@@ -88,52 +74,29 @@ void Functions::Show_Contact_Window() {
   text.border = widgets::Border_Options{};
   toolkit.create<widgets::Text_Box>(std::move(text));
 
-  widgets::Button_Options form;
-  form.name = "Button_Contact_Form";
-  form.theme = Theme_Name;
-  form.parent = Contact_Window_Name;
-  form.x = "center";
-  form.y = 220;
+  widgets::Button_Options form =
+      Dialog_Button_Options("Button_Contact_Form", Contact_Window_Name, "center", 220, language.Entry(31), 37,
+                            [this] { Contact_Window_State::Open_Form(*this); });
   form.width = "90%";
-  form.caption = language.Entry(31);
-  form.icon = 37;
   form.font_size = 18;
-  form.text_align = platform::Align::center;
-  form.on_release = [this](widgets::Button_Event&) { Contact_Window_State::Open_Form(*this); };
   toolkit.create<widgets::Button>(std::move(form));
 
-  widgets::Button_Options website;
-  website.name = "Button_Show_Website";
-  website.theme = Theme_Name;
-  website.parent = Contact_Window_Name;
-  website.x = "center";
-  website.y = 265;
+  widgets::Button_Options website =
+      Dialog_Button_Options("Button_Show_Website", Contact_Window_Name, "center", 265, language.Entry(32), 18,
+                            [this] { App_.Native().open_url(Build_Settings::Maker_Web_Address); });
   website.width = "90%";
-  website.caption = language.Entry(32);
-  website.icon = 18;
   website.font_size = 18;
-  website.text_align = platform::Align::center;
-  website.on_release = [this](widgets::Button_Event&) { App_.Native().open_url(Build_Settings::Maker_Web_Address); };
   toolkit.create<widgets::Button>(std::move(website));
 
-  widgets::Button_Options done;
-  done.name = "Button_Contact_Done";
-  done.theme = Theme_Name;
-  done.parent = Contact_Window_Name;
-  done.x = "center";
-  done.y = 335;
-  done.caption = language.Entry(45);
-  done.icon = 15;
-  done.text_align = platform::Align::center;
-  done.on_release = [this](widgets::Button_Event&) { Contact_Window_State::Close(*this); };
-  toolkit.create<widgets::Button>(std::move(done));
+  toolkit.create<widgets::Button>(Dialog_Button_Options("Button_Contact_Done", Contact_Window_Name, "center", 335,
+                                                        language.Entry(45), 15, close));
 
   App_.Analytics().log_event("Contact Window Opened");
 }
 
 void Functions::Contact_Window_State::Open_Form(Functions& fn) {
   const std::shared_ptr<Contact_Window_State> state = fn.Contact_Window_;
-  if (!state || state->Form_Open || state->Group_Life.expired()) return;
+  if (!state || state->Form_Open || state->Dialog.Life.expired()) return;
 
   fn.Set_Close_Current_Window_Hook([&fn] { Close_Form(fn); });
   state->Form_Open = true;
@@ -144,20 +107,12 @@ void Functions::Contact_Window_State::Open_Form(Functions& fn) {
   const float form_width = visible.w - 40;
   const float form_height = visible.h - 40;
 
-  widgets::Window_Options window;
-  window.name = Contact_Form_Window_Name;
-  window.theme = Theme_Name;
-  window.parent = *state->Group;
+  widgets::Window_Options window = Dialog_Window_Options(Contact_Form_Window_Name, *state->Dialog.Group,
+                                                         language.Entry(33), 9, [&fn] { Close_Form(fn); });
   window.x = "center";
   window.y = visible.y + 20;
   window.width = form_width;
   window.height = form_height;
-  window.caption = language.Entry(33);
-  window.icon = 9;
-  window.close_button = true;
-  window.modal = true;
-  window.shadow = true;
-  window.on_close = [&fn](widgets::Window&) { Close_Form(fn); };
   toolkit.create<widgets::Window>(std::move(window));
 
   // The web view sits centred on the content area's centre, inside the form window.
@@ -168,17 +123,9 @@ void Functions::Contact_Window_State::Open_Form(Functions& fn) {
                            view_width, view_height};
   fn.App_.Native().show_web_view(language.Contact_Form_Location, area);
 
-  widgets::Button_Options done;
-  done.name = "Button_Contact_Form_Done";
-  done.theme = Theme_Name;
-  done.parent = Contact_Form_Window_Name;
-  done.x = "center";
-  done.y = form_height - 85;
-  done.caption = language.Entry(45);
-  done.icon = 15;
-  done.text_align = platform::Align::center;
-  done.on_release = [&fn](widgets::Button_Event&) { Close_Form(fn); };
-  toolkit.create<widgets::Button>(std::move(done));
+  toolkit.create<widgets::Button>(Dialog_Button_Options("Button_Contact_Form_Done", Contact_Form_Window_Name, "center",
+                                                        form_height - 85, language.Entry(45), 15,
+                                                        [&fn] { Close_Form(fn); }));
 }
 
 void Functions::Contact_Window_State::Close_Form(Functions& fn) {
@@ -201,7 +148,7 @@ void Functions::Contact_Window_State::Close(Functions& fn) {
       fn.App_.Native().remove_web_view();
     }
     fn.App_.Toolkit().destroy(Contact_Window_Name);
-    Remove_Dialog_Group(state->Group, state->Group_Life);
+    Remove_Dialog_Group(state->Dialog);
     fn.Contact_Window_.reset();
   }
   fn.Common_Window_Active = false;

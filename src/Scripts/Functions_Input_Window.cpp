@@ -5,6 +5,7 @@
 
 #include "App.hpp"
 #include "Scripts/Functions.hpp"
+#include "Scripts/Functions_Dialog_Parts.hpp"
 #include "Scripts/Keyboard.hpp"
 #include "Scripts/Number_Text.hpp"
 #include "widgets/input_field.hpp"
@@ -14,7 +15,6 @@
 
 namespace {
 
-const char* const Theme_Name = "Torvane_Theme";
 const char* const Window_Name = "Input_Window";
 const char* const Field_Name = "Input_Widget";
 const char* const Help_Name = "Input_Help_Text";
@@ -54,8 +54,7 @@ std::string Selection_Text(const nlohmann::json& props) {
 }  // namespace
 
 struct Functions::Input_Window_State {
-  platform::Group* Group = nullptr;
-  std::weak_ptr<void> Group_Life;
+  Dialog_Group Dialog;
   widgets::Window* Window = nullptr;
   std::weak_ptr<void> Window_Life;
   widgets::Input_Field* Field = nullptr;
@@ -79,36 +78,23 @@ void Functions::Show_Input_Window(const Input_Window_Options& options) {
       if (!s->Window_Life.expired()) s->Window->destroy();
       s->Window_Life.reset();
       s->Field_Life.reset();
-      Remove_Dialog_Group(s->Group, s->Group_Life);
+      Remove_Dialog_Group(s->Dialog);
     }
     Common_Window_Active = false;
   };
 
-  platform::Group& group = New_Dialog_Group();
-  group.name = "Input_Window_Group";
-  state->Group = &group;
-  state->Group_Life = group.life();
-  Common_Window_Active = true;
-  Set_Close_Current_Window_Hook(close);
+  state->Dialog = Open_Dialog("Input_Window_Group", close);
 
   const platform::Box visible = App_.Stage().visible();
   const float window_width = visible.w - 2 * Window_Inset;
   const float window_height = visible.h - 200;
 
-  widgets::Window_Options window;
-  window.name = Window_Name;
-  window.theme = Theme_Name;
-  window.parent = group;
+  widgets::Window_Options window =
+      Dialog_Window_Options(Window_Name, *state->Dialog.Group, options.Window_Caption, Window_Icon, close);
   window.x = visible.x + Window_Inset;
   window.y = visible.y + Window_Inset;
   window.width = window_width;
   window.height = window_height;
-  window.caption = options.Window_Caption;
-  window.icon = Window_Icon;
-  window.close_button = true;
-  window.modal = true;
-  window.shadow = true;
-  window.on_close = [close](widgets::Window&) { close(); };
   state->Window = toolkit.create<widgets::Window>(std::move(window));
   if (state->Window == nullptr) {
     close();
@@ -118,7 +104,7 @@ void Functions::Show_Input_Window(const Input_Window_Options& options) {
 
   widgets::Input_Field_Options field;
   field.name = Field_Name;
-  field.theme = Theme_Name;
+  field.theme = Dialog_Theme_Name;
   field.parent = Window_Name;
   field.x = "center";
   field.y = window_height - Field_Rise;
@@ -143,7 +129,7 @@ void Functions::Show_Input_Window(const Input_Window_Options& options) {
 
   widgets::Text_Box_Options help;
   help.name = Help_Name;
-  help.theme = Theme_Name;
+  help.theme = Dialog_Theme_Name;
   help.parent = Window_Name;
   help.x = "center";
   help.y = 0;
@@ -154,17 +140,7 @@ void Functions::Show_Input_Window(const Input_Window_Options& options) {
   help.border = widgets::Border_Options{};
   toolkit.create<widgets::Text_Box>(std::move(help));
 
-  widgets::Button_Options ok;
-  ok.name = OK_Name;
-  ok.theme = Theme_Name;
-  ok.parent = Window_Name;
-  ok.x = 20;
-  ok.y = window_height - Buttons_Rise;
-  ok.width = 100;
-  ok.caption = language.Entry(OK_Entry);
-  ok.icon = OK_Icon;
-  ok.text_align = platform::Align::center;
-  ok.on_release = [this, weak, close, button, short_text](widgets::Button_Event&) {
+  const auto accept = [this, weak, close, button, short_text] {
     auto s = weak.lock();
     if (!s) return;
     const std::string text = !s->Field_Life.expired() ? s->Field->text() : std::string();
@@ -194,18 +170,14 @@ void Functions::Show_Input_Window(const Input_Window_Options& options) {
     }
     (*button)["Selection"] = *value;
   };
+  widgets::Button_Options ok = Dialog_Button_Options(OK_Name, Window_Name, 20, window_height - Buttons_Rise,
+                                                     language.Entry(OK_Entry), OK_Icon, accept);
+  ok.width = 100;
   toolkit.create<widgets::Button>(std::move(ok));
 
-  widgets::Button_Options cancel;
-  cancel.name = Cancel_Name;
-  cancel.theme = Theme_Name;
-  cancel.parent = Window_Name;
-  cancel.x = window_width - 120;
-  cancel.y = window_height - Buttons_Rise;
+  widgets::Button_Options cancel = Dialog_Button_Options(Cancel_Name, Window_Name, window_width - 120,
+                                                         window_height - Buttons_Rise, language.Entry(Cancel_Entry),
+                                                         Cancel_Icon, close);
   cancel.width = 105;
-  cancel.caption = language.Entry(Cancel_Entry);
-  cancel.icon = Cancel_Icon;
-  cancel.text_align = platform::Align::center;
-  cancel.on_release = [close](widgets::Button_Event&) { close(); };
   toolkit.create<widgets::Button>(std::move(cancel));
 }

@@ -6,11 +6,11 @@
 
 #include "App.hpp"
 #include "Scripts/Functions.hpp"
+#include "Scripts/Functions_Dialog_Parts.hpp"
 #include "widgets/widgets.hpp"
 
 namespace {
 
-const std::string Theme_Name = "Torvane_Theme";
 constexpr int Mark_Chosen = 28;
 constexpr int Mark_Not_Chosen = 20;
 
@@ -18,8 +18,7 @@ constexpr int Mark_Not_Chosen = 20;
 
 // The open dialog: its group, its window and what has been chosen so far.
 struct Functions::List_Window_State {
-  platform::Group* Group = nullptr;
-  std::weak_ptr<void> Group_Life;
+  Dialog_Group Dialog;
   widgets::Widget* Window = nullptr;
   std::weak_ptr<void> Window_Life;
   std::string Chosen_Text;
@@ -33,29 +32,16 @@ void Functions::Show_List_Window(const List_Window_Options& options) {
 
   auto state = std::make_shared<List_Window_State>();
   List_Window_ = state;
-  Common_Window_Active = true;
-  Set_Close_Current_Window_Hook([this] { Close_List_Window(); });
-
-  platform::Group& group = New_Dialog_Group();
-  state->Group = &group;
-  state->Group_Life = group.life();
+  state->Dialog = Open_Dialog("", [this] { Close_List_Window(); });
 
   const float window_width = visible.w - 30;
   const float window_height = visible.h - 30;
-  widgets::Window_Options window;
-  window.name = "List_Window";
-  window.theme = Theme_Name;
-  window.parent = group;
+  widgets::Window_Options window = Dialog_Window_Options("List_Window", *state->Dialog.Group, options.Window_Caption,
+                                                         9, [this] { Close_List_Window(); });
   window.x = visible.x + 15;
   window.y = visible.y + 15;
   window.width = window_width;
   window.height = window_height;
-  window.caption = options.Window_Caption;
-  window.icon = 9;
-  window.close_button = true;
-  window.modal = true;
-  window.shadow = true;
-  window.on_close = [this](widgets::Window&) { Close_List_Window(); };
   widgets::Window* made_window = toolkit.create<widgets::Window>(std::move(window));
   if (!made_window) {
     Close_List_Window();
@@ -95,7 +81,7 @@ void Functions::Show_List_Window(const List_Window_Options& options) {
 
   widgets::List_Options list_options;
   list_options.name = "List_Widget";
-  list_options.theme = Theme_Name;
+  list_options.theme = Dialog_Theme_Name;
   list_options.parent = "List_Window";
   list_options.x = list_left;
   list_options.y = list_top;
@@ -112,7 +98,7 @@ void Functions::Show_List_Window(const List_Window_Options& options) {
   // The help text above the list, from the top of the body down to the list.
   widgets::Text_Box_Options help;
   help.name = "List_Help_Text";
-  help.theme = Theme_Name;
+  help.theme = Dialog_Theme_Name;
   help.parent = "List_Window";
   help.x = list_left;
   help.y = 0;
@@ -122,18 +108,7 @@ void Functions::Show_List_Window(const List_Window_Options& options) {
   help.border = widgets::Border_Options{};
   toolkit.create<widgets::Text_Box>(std::move(help));
 
-  widgets::Button_Options ok;
-  ok.name = "Button_OK";
-  ok.theme = Theme_Name;
-  ok.parent = "List_Window";
-  ok.x = 20;
-  ok.y = window_height - 87;
-  ok.width = 100;
-  ok.caption = Language->Entry(45);
-  ok.icon = 15;
-  ok.text_align = platform::Align::center;
-  ok.on_release = [this, weak_state, button = options.Button, short_text = options.Button_Short_Text](
-                      widgets::Button_Event&) {
+  const auto accept = [this, weak_state, button = options.Button, short_text = options.Button_Short_Text] {
     std::shared_ptr<List_Window_State> open = weak_state.lock();
     if (!open) return;
     const std::string chosen_text = open->Chosen_Text;
@@ -156,19 +131,15 @@ void Functions::Show_List_Window(const List_Window_Options& options) {
     if (!App_.Toolkit().set_caption(name, caption)) props["caption"] = caption;
     if (!chosen_data.is_null()) props["Selection_Data"] = chosen_data;
   };
+  widgets::Button_Options ok =
+      Dialog_Button_Options("Button_OK", "List_Window", 20, window_height - 87, Language->Entry(45), 15, accept);
+  ok.width = 100;
   toolkit.create<widgets::Button>(std::move(ok));
 
-  widgets::Button_Options cancel;
-  cancel.name = "Button_Cancel";
-  cancel.theme = Theme_Name;
-  cancel.parent = "List_Window";
-  cancel.x = window_width - 120;
-  cancel.y = window_height - 87;
+  widgets::Button_Options cancel = Dialog_Button_Options("Button_Cancel", "List_Window", window_width - 120,
+                                                         window_height - 87, Language->Entry(46), 16,
+                                                         [this] { Close_List_Window(); });
   cancel.width = 105;
-  cancel.caption = Language->Entry(46);
-  cancel.icon = 16;
-  cancel.text_align = platform::Align::center;
-  cancel.on_release = [this](widgets::Button_Event&) { Close_List_Window(); };
   toolkit.create<widgets::Button>(std::move(cancel));
 }
 
@@ -177,7 +148,7 @@ void Functions::Close_List_Window() {
     std::shared_ptr<List_Window_State> state = std::move(List_Window_);
     List_Window_.reset();
     if (state->Window && !state->Window_Life.expired()) App_.Toolkit().destroy(*state->Window);
-    Remove_Dialog_Group(state->Group, state->Group_Life);
+    Remove_Dialog_Group(state->Dialog);
   }
   Common_Window_Active = false;
 }

@@ -14,12 +14,12 @@
 
 #include "App.hpp"
 #include "Scripts/Functions.hpp"
+#include "Scripts/Functions_Dialog_Parts.hpp"
 #include "Scripts/User_Settings.hpp"
 #include "widgets/widgets.hpp"
 
 namespace {
 
-const std::string Theme_Name = "Torvane_Theme";
 const std::string Window_Name = "Regional_Settings_Window";
 const std::string List_Widget_Name = "Regional_Settings_List_Widget";
 
@@ -81,8 +81,7 @@ int Field_Number(const nlohmann::json& fields, const std::string& key) {
 
 // What the open window holds: its display group, the pending choices and the four lists.
 struct Functions::Regional_Settings_State {
-  platform::Group* Group = nullptr;
-  std::weak_ptr<void> Group_Life;
+  Dialog_Group Dialog;
 
   // Pending choices: empty until set, from the saved value at opening when it is a choice.
   std::optional<int> Pending_Language;
@@ -145,9 +144,7 @@ void Functions::Show_Regional_Settings_Window() {
   // One regional settings window at a time: a second opening while it is open does nothing.
   if (Regional_Settings_ && App_.Toolkit().find(Window_Name) != nullptr) return;
 
-  Common_Window_Active = true;
-  Set_Close_Current_Window_Hook([this] { Regional_Settings_State::Close(*this); });
-
+  const auto close = [this] { Regional_Settings_State::Close(*this); };
   auto state = std::make_shared<Regional_Settings_State>();
   const nlohmann::json& saved = Settings_;
   const std::optional<std::string> saved_measurement = Saved_Text(saved, User_Settings::Measurement);
@@ -195,10 +192,7 @@ void Functions::Show_Regional_Settings_Window() {
   mark_saved(*state->Units_List, saved_measurement, state->Pending_Measurement);
   mark_saved(*state->Temperature_List, saved_temperature, state->Pending_Temperature);
 
-  platform::Group& group = New_Dialog_Group();
-  group.name = "Regional_Settings_Group";
-  state->Group = &group;
-  state->Group_Life = group.life();
+  state->Dialog = Open_Dialog("Regional_Settings_Group", close);
   Regional_Settings_ = state;
 
   widgets::Toolkit& toolkit = App_.Toolkit();
@@ -206,20 +200,12 @@ void Functions::Show_Regional_Settings_Window() {
   const float window_width = visible.w - 30;
   const float window_height = visible.h - 60;
 
-  widgets::Window_Options window;
-  window.name = Window_Name;
-  window.theme = Theme_Name;
-  window.parent = group;
+  widgets::Window_Options window =
+      Dialog_Window_Options(Window_Name, *state->Dialog.Group, Language->Entry(5), 9, close);
   window.x = "center";
   window.y = "center";
   window.width = window_width;
   window.height = window_height;
-  window.caption = Language->Entry(5);
-  window.icon = 9;
-  window.close_button = true;
-  window.modal = true;
-  window.shadow = true;
-  window.on_close = [this](widgets::Window&) { Regional_Settings_State::Close(*this); };
   if (toolkit.create<widgets::Window>(std::move(window)) == nullptr) {
     Regional_Settings_State::Close(*this);
     return;
@@ -229,35 +215,20 @@ void Functions::Show_Regional_Settings_Window() {
   const float buttons_top = window_height - 87;
   constexpr float Side_Margin = 10;
 
-  widgets::Button_Options ok;
-  ok.name = "Button_OK";
-  ok.theme = Theme_Name;
-  ok.parent = Window_Name;
-  ok.x = Side_Margin;
-  ok.y = buttons_top;
+  widgets::Button_Options ok = Dialog_Button_Options("Button_OK", Window_Name, Side_Margin, buttons_top,
+                                                     Language->Entry(45), 15,
+                                                     [this] { Regional_Settings_State::On_OK(*this); });
   ok.width = 100;
-  ok.caption = Language->Entry(45);
-  ok.icon = 15;
-  ok.text_align = platform::Align::center;
-  ok.on_release = [this](widgets::Button_Event&) { Regional_Settings_State::On_OK(*this); };
   toolkit.create<widgets::Button>(std::move(ok));
 
-  widgets::Button_Options cancel;
-  cancel.name = "Button_Cancel";
-  cancel.theme = Theme_Name;
-  cancel.parent = Window_Name;
-  cancel.x = window_width - Side_Margin - 105;
-  cancel.y = buttons_top;
+  widgets::Button_Options cancel = Dialog_Button_Options(
+      "Button_Cancel", Window_Name, window_width - Side_Margin - 105, buttons_top, Language->Entry(46), 16, close);
   cancel.width = 105;
-  cancel.caption = Language->Entry(46);
-  cancel.icon = 16;
-  cancel.text_align = platform::Align::center;
-  cancel.on_release = [this](widgets::Button_Event&) { Regional_Settings_State::Close(*this); };
   toolkit.create<widgets::Button>(std::move(cancel));
 
   widgets::List_Options list;
   list.name = List_Widget_Name;
-  list.theme = Theme_Name;
+  list.theme = Dialog_Theme_Name;
   list.parent = Window_Name;
   list.x = "center";
   list.y = 5;
@@ -337,7 +308,7 @@ void Functions::Regional_Settings_State::Close(Functions& fn) {
   const std::shared_ptr<Regional_Settings_State> state = fn.Regional_Settings_;
   if (state) {
     fn.App_.Toolkit().destroy(Window_Name);
-    Remove_Dialog_Group(state->Group, state->Group_Life);
+    Remove_Dialog_Group(state->Dialog);
     fn.Regional_Settings_.reset();
   }
   fn.Common_Window_Active = false;

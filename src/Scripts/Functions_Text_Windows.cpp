@@ -9,12 +9,11 @@
 
 #include "App.hpp"
 #include "Scripts/Functions.hpp"
+#include "Scripts/Functions_Dialog_Parts.hpp"
 #include "Scripts/User_Settings.hpp"
 #include "widgets/widgets.hpp"
 
 namespace {
-
-const std::string Theme_Name = "Torvane_Theme";
 
 // The text box's layout: lines 8 units in from either side, from 2 units below its top, 16
 // units apart, in a box 1000 units tall.
@@ -36,8 +35,7 @@ void Destroy_Widget(widgets::Toolkit& toolkit, widgets::Widget*& widget, std::we
 
 // The parts of one open text window, dropped by its close function.
 struct Functions::Text_Window_State {
-  platform::Group* Group = nullptr;
-  std::weak_ptr<void> Group_Life;
+  Dialog_Group Dialog;
   widgets::Widget* Window = nullptr;
   std::weak_ptr<void> Window_Life;
   widgets::Widget* Text_Box = nullptr;
@@ -68,40 +66,25 @@ void Functions::Open_Text_Window(std::shared_ptr<Text_Window_State>& slot, const
   const platform::Box visible = App_.Stage().visible();
 
   auto state = std::make_shared<Text_Window_State>();
-  platform::Group& group = New_Dialog_Group();
-  state->Group = &group;
-  state->Group_Life = group.life();
+  state->Dialog = Open_Dialog("", kind.Close);
+  platform::Group& group = *state->Dialog.Group;
   slot = state;
-
-  Common_Window_Active = true;
-  if (kind.Close) Set_Close_Current_Window_Hook(kind.Close);
 
   const float window_left = visible.x + kind.Side_Distance;
   const float window_top = visible.y + 15;
   const float window_width = visible.w - 2 * kind.Side_Distance;
   const float window_height = visible.h - 30;
 
-  widgets::Window_Options window;
-  window.name = kind.Window_Name;
-  window.theme = Theme_Name;
-  window.parent = group;
+  widgets::Window_Options window = Dialog_Window_Options(kind.Window_Name, group, kind.Caption, kind.Icon, kind.Close);
   window.x = window_left;
   window.y = window_top;
   window.width = window_width;
   window.height = window_height;
-  window.caption = kind.Caption;
-  window.icon = kind.Icon;
-  window.close_button = static_cast<bool>(kind.Close);
-  window.modal = true;
-  window.shadow = true;
   window.tap_to_front = false;
-  if (kind.Close) {
-    window.on_close = [close = kind.Close](widgets::Window&) { close(); };
-  }
   widgets::Window* made_window = toolkit.create<widgets::Window>(std::move(window));
   if (!made_window) {
     // Nothing to show: undo the opening.
-    Remove_Dialog_Group(state->Group, state->Group_Life);
+    Remove_Dialog_Group(state->Dialog);
     slot.reset();
     Common_Window_Active = false;
     return;
@@ -113,7 +96,7 @@ void Functions::Open_Text_Window(std::shared_ptr<Text_Window_State>& slot, const
   const float box_height = window_height * 0.8f;
   widgets::Text_Box_Options border;
   border.name = kind.Border_Name;
-  border.theme = Theme_Name;
+  border.theme = Dialog_Theme_Name;
   border.parent = kind.Window_Name;
   border.x = "center";
   border.y = 0;
@@ -125,7 +108,7 @@ void Functions::Open_Text_Window(std::shared_ptr<Text_Window_State>& slot, const
   // The scroll view over the box, in the group.
   widgets::Scroll_View_Options scroll;
   scroll.name = kind.Scroll_View_Name;
-  scroll.theme = Theme_Name;
+  scroll.theme = Dialog_Theme_Name;
   scroll.parent = group;
   scroll.x = visible.x + 26;
   scroll.y = window_top + 41;
@@ -140,7 +123,7 @@ void Functions::Open_Text_Window(std::shared_ptr<Text_Window_State>& slot, const
 
     widgets::Text_Box_Options text;
     text.name = kind.Text_Box_Name;
-    text.theme = Theme_Name;
+    text.theme = Dialog_Theme_Name;
     text.parent = scroll_view->content();
     text.x = 0;
     text.y = 0;
@@ -170,7 +153,7 @@ void Functions::Close_Text_Window(std::shared_ptr<Text_Window_State>& slot) {
     Destroy_Widget(toolkit, state->Window, state->Window_Life);
     Destroy_Widget(toolkit, state->Text_Box, state->Text_Box_Life);
     Destroy_Widget(toolkit, state->Scroll_View, state->Scroll_View_Life);
-    Remove_Dialog_Group(state->Group, state->Group_Life);
+    Remove_Dialog_Group(state->Dialog);
   }
   Common_Window_Active = false;
 }
@@ -211,18 +194,11 @@ void Functions::Show_Results_Window(const Text_Window_Options& options) {
   const platform::Box visible = App_.Stage().visible();
   const float window_height = visible.h - 30;
   const std::string caption = Language->Entry(45);
-  const widgets::Theme* theme = toolkit.theme(Theme_Name);
-  widgets::Button_Options done;
-  done.name = "Button_Results_Done";
-  done.theme = Theme_Name;
-  done.parent = "Results_Window";
-  done.x = "center";
-  done.y = window_height - 87;
+  const widgets::Theme* theme = toolkit.theme(Dialog_Theme_Name);
+  widgets::Button_Options done = Dialog_Button_Options("Button_Results_Done", "Results_Window", "center",
+                                                       window_height - 87, caption, 15,
+                                                       [this] { Close_Text_Window(Results_Window_); });
   if (theme) done.width = widgets::Button::fitted_width(App_.Stage().metrics(), *theme, caption, 15, 0);
-  done.caption = caption;
-  done.icon = 15;
-  done.text_align = platform::Align::center;
-  done.on_release = [this](widgets::Button_Event&) { Close_Text_Window(Results_Window_); };
   toolkit.create<widgets::Button>(std::move(done));
 
   App_.Analytics().log_event("Calculation Complete");
@@ -250,30 +226,16 @@ void Functions::Show_Terms_And_Conditions_Window() {
   const float window_width = visible.w - 30;
   const float window_height = visible.h - 30;
 
-  widgets::Button_Options accept;
-  accept.name = "Button_Accept";
-  accept.theme = Theme_Name;
-  accept.parent = "Terms_And_Conditions_Window";
-  accept.x = 10;
-  accept.y = window_height - 87;
+  widgets::Button_Options accept = Dialog_Button_Options(
+      "Button_Accept", "Terms_And_Conditions_Window", 10, window_height - 87, Language->Entry(43), 15,
+      [this] { Accept_Terms(); });
   accept.width = 110;
-  accept.caption = Language->Entry(43);
-  accept.icon = 15;
-  accept.text_align = platform::Align::center;
-  accept.on_release = [this](widgets::Button_Event&) { Accept_Terms(); };
   toolkit.create<widgets::Button>(std::move(accept));
 
-  widgets::Button_Options decline;
-  decline.name = "Button_Decline";
-  decline.theme = Theme_Name;
-  decline.parent = "Terms_And_Conditions_Window";
-  decline.x = window_width - 10 - 110;
-  decline.y = window_height - 87;
+  widgets::Button_Options decline = Dialog_Button_Options(
+      "Button_Decline", "Terms_And_Conditions_Window", window_width - 10 - 110, window_height - 87,
+      Language->Entry(44), 16, [this] { Decline_Terms(); });
   decline.width = 110;
-  decline.caption = Language->Entry(44);
-  decline.icon = 16;
-  decline.text_align = platform::Align::center;
-  decline.on_release = [this](widgets::Button_Event&) { Decline_Terms(); };
   toolkit.create<widgets::Button>(std::move(decline));
 }
 
