@@ -190,6 +190,17 @@ class Conductor_Ampacity : public platform::Scene {
     return "";
   }
 
+  // A button's release is dropped while a dialog, alert or the keypad is open: a press that
+  // began before it opened (a dialog opened by the main menu during the slide between the
+  // screens, a delayed list tap) would otherwise open a second one on top.
+  std::function<void(widgets::Button_Event&)> Unless_A_Dialog_Is_Open(std::function<void(widgets::Button_Event&)> fn) {
+    return [this, fn = std::move(fn)](widgets::Button_Event& event) {
+      const Functions& f = App_.Functions();
+      if (f.Common_Window_Active || f.Alert_Window_Active || f.Exit_Window_Active || f.Keyboard_Window_Active) return;
+      if (fn) fn(event);
+    };
+  }
+
   Owned_Button Make_Button(platform::Group& view, const std::string& name, const std::string& caption, int icon,
                            widgets::Coord x, float y, std::optional<float> width, platform::Align align,
                            std::function<void(widgets::Button_Event&)> on_release) {
@@ -205,7 +216,7 @@ class Conductor_Ampacity : public platform::Scene {
     options.icon = icon;
     options.font_size = Button_Font_Size;
     options.text_align = align;
-    options.on_release = std::move(on_release);
+    options.on_release = Unless_A_Dialog_Is_Open(std::move(on_release));
     Owned_Button owned;
     owned.Widget = App_.Toolkit().create<widgets::Button>(std::move(options));
     if (owned.Widget) owned.Life = owned.Widget->life();
@@ -227,7 +238,7 @@ class Conductor_Ampacity : public platform::Scene {
     options.font_size = Button_Font_Size;
     options.text_align = platform::Align::center;
     options.extra = {{"Selection", ""}};
-    options.on_release = std::move(on_release);
+    options.on_release = Unless_A_Dialog_Is_Open(std::move(on_release));
     Owned_Button owned;
     owned.Widget = App_.Toolkit().create<widgets::Button>(std::move(options));
     if (owned.Widget) owned.Life = owned.Widget->life();

@@ -119,11 +119,11 @@ class Main_Menu : public platform::Scene {
 
   // Acts on a tapped item by its caption; the first entry it equals decides. The list calls
   // this a moment after the release, so a window or the exit dialog may have opened in
-  // between (a second row tapped at once, the back key): then the tap is dropped, leaving
-  // one dialog at a time.
+  // between (a second row tapped at once, the back key, an alert of the calculator during the
+  // slide between the screens): then the tap is dropped, leaving one dialog at a time.
   void On_Item_Tapped(widgets::List_Event& event) {
     Functions& functions = App_.Functions();
-    if (functions.Common_Window_Active || functions.Exit_Window_Active) return;
+    if (functions.Common_Window_Active || functions.Exit_Window_Active || functions.Alert_Window_Active) return;
     const Language_Table& table = *functions.Language;
     const std::string caption = event.Item.caption;
     if (caption == table.Entry(4)) {
