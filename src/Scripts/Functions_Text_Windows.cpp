@@ -44,8 +44,15 @@ struct Functions::Text_Window_State {
   std::weak_ptr<void> Scroll_View_Life;
 };
 
-// What tells the three windows apart.
+// What tells the three windows apart. Their widget names share one stem ("Help" gives
+// Help_Window, Help_Scroll_View_Border, Help_Scroll_View and Help_Text_Box).
 struct Functions::Text_Window_Kind {
+  explicit Text_Window_Kind(const std::string& stem)
+      : Window_Name(stem + "_Window"),
+        Border_Name(stem + "_Scroll_View_Border"),
+        Scroll_View_Name(stem + "_Scroll_View"),
+        Text_Box_Name(stem + "_Text_Box") {}
+
   std::string Window_Name;
   std::string Border_Name;
   std::string Scroll_View_Name;
@@ -160,11 +167,7 @@ void Functions::Close_Text_Window(std::shared_ptr<Text_Window_State>& slot) {
 
 void Functions::Show_Help_Window(const Text_Window_Options& options) {
   if (Help_Window_) return;
-  Text_Window_Kind kind;
-  kind.Window_Name = "Help_Window";
-  kind.Border_Name = "Help_Scroll_View_Border";
-  kind.Scroll_View_Name = "Help_Scroll_View";
-  kind.Text_Box_Name = "Help_Text_Box";
+  Text_Window_Kind kind("Help");
   kind.Caption = Language->Entry(47);
   kind.Icon = 43;
   kind.Text = options.Text;
@@ -177,11 +180,7 @@ void Functions::Show_Help_Window(const Text_Window_Options& options) {
 
 void Functions::Show_Results_Window(const Text_Window_Options& options) {
   if (Results_Window_) return;
-  Text_Window_Kind kind;
-  kind.Window_Name = "Results_Window";
-  kind.Border_Name = "Results_Scroll_View_Border";
-  kind.Scroll_View_Name = "Results_Scroll_View";
-  kind.Text_Box_Name = "Results_Text_Box";
+  Text_Window_Kind kind("Results");
   kind.Caption = Language->Entry(48);
   kind.Icon = 14;
   kind.Text = options.Text;
@@ -209,11 +208,7 @@ void Functions::Show_Terms_And_Conditions_Window() {
   if (accepted != Settings_.end() && accepted->is_boolean() && accepted->get<bool>()) return;
   if (Terms_Window_) return;
 
-  Text_Window_Kind kind;
-  kind.Window_Name = "Terms_And_Conditions_Window";
-  kind.Border_Name = "Terms_And_Conditions_Scroll_View_Border";
-  kind.Scroll_View_Name = "Terms_And_Conditions_Scroll_View";
-  kind.Text_Box_Name = "Terms_And_Conditions_Text_Box";
+  Text_Window_Kind kind("Terms_And_Conditions");
   kind.Caption = Language->Entry(41);
   kind.Icon = 9;
   kind.Text = Language->Entry(42);
