@@ -73,7 +73,7 @@ Confirm_Dialog::Confirm_Dialog(const Creation& creation, Confirm_Dialog_Options 
   const float button_w = (f.w - 2 * side_margin - button_gap * static_cast<float>(n - 1)) / static_cast<float>(n);
   const float button_y = f.h - Window::title_height - bottom_margin - static_cast<float>(t.widgetFrameSize);
   for (int i = 0; i < n; ++i) {
-    const Dialog_Button& spec = options_.buttons[static_cast<std::size_t>(i)];
+    const Dialog_Button& entry = options_.buttons[static_cast<std::size_t>(i)];
     Button_Options b;
     b.name = button_name(i + 1);
     b.theme = options_.theme;
@@ -81,8 +81,8 @@ Confirm_Dialog::Confirm_Dialog(const Creation& creation, Confirm_Dialog_Options 
     b.x = side_margin + static_cast<float>(i) * (button_w + button_gap);
     b.y = button_y;
     b.width = button_w;
-    b.caption = spec.caption;
-    b.icon = spec.icon;
+    b.caption = entry.caption;
+    b.icon = entry.icon;
     b.text_align = platform::Align::center;
     const int position = i + 1;
     b.on_release = [this, position, life = life()](Button_Event&) {
