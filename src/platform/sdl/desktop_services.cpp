@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cctype>
+#include <cstdint>
 #include <cerrno>
 #include <cstring>
 #include <cmath>
@@ -16,6 +17,9 @@ namespace platform::sdl {
 
 struct Desktop_Native_Services::Web_View {
   std::string page;  // full path of the page
+  Box area;          // where it lies, in content units
+  std::uint32_t window_id = 0;  // the app's SDL window it was placed over; 0 when not known
+  Screen_Rect rect;             // where the helper was last told to be
   Web_View_Process process;
   bool reported = false;  // its failure has been handled
 };
@@ -26,14 +30,37 @@ struct App_Window {
   Point origin;       // screen pixels of the window's top-left corner
   int width = 0;      // window width in screen pixels; 0 when there is no window
   unsigned long x11_id = 0;
+  std::uint32_t id = 0;  // SDL's window id; 0 when there is no window
 };
 
-// The app's window: the one with the keyboard or the mouse (the user has just tapped in it).
-App_Window find_app_window() {
+bool same_rect(const Screen_Rect& a, const Screen_Rect& b) {
+  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+// The wake timer's event type, registered once.
+std::uint32_t wake_event_type() {
+  static const std::uint32_t type = SDL_RegisterEvents(1);
+  return type;
+}
+
+// Runs on SDL's timer thread: an event in the queue wakes a main loop asleep in SDL_WaitEvent.
+Uint32 push_wake_event(Uint32 interval, void*) {
+  SDL_Event e{};
+  e.type = wake_event_type();
+  SDL_PushEvent(&e);
+  return interval;
+}
+
+// The app's window as it is now: the window of `id` when it is given and still there, else
+// the one with the keyboard or the mouse (the user has just tapped in it).
+App_Window find_app_window(std::uint32_t id = 0) {
   App_Window found;
-  SDL_Window* window = SDL_GetKeyboardFocus();
+  SDL_Window* window = id != 0 ? SDL_GetWindowFromID(id) : nullptr;
+  if (!window && id != 0) return found;
+  if (!window) window = SDL_GetKeyboardFocus();
   if (!window) window = SDL_GetMouseFocus();
   if (!window) return found;
+  found.id = SDL_GetWindowID(window);
   int x = 0, y = 0, h = 0;
   SDL_GetWindowPosition(window, &x, &y);
   SDL_GetWindowSize(window, &found.width, &h);
@@ -95,6 +122,43 @@ Desktop_Native_Services::Desktop_Native_Services(Console& console, Desktop_Servi
 Desktop_Native_Services::~Desktop_Native_Services() {
   remove_web_view();
   reap_children();
+  if (wake_timer_ != 0) {
+    SDL_RemoveTimer(wake_timer_);
+    SDL_QuitSubSystem(SDL_INIT_TIMER);
+    wake_timer_ = 0;
+  }
+}
+
+void Desktop_Native_Services::update_wake_timer() {
+  const bool watching = (web_view_ && web_view_->process.running()) || !children_.empty();
+  if (watching && wake_timer_ == 0) {
+    if (SDL_InitSubSystem(SDL_INIT_TIMER) != 0) return;
+    wake_event_type();  // registered here, on the main thread
+    wake_timer_ = SDL_AddTimer(wake_interval_ms, push_wake_event, nullptr);
+    if (wake_timer_ == 0) SDL_QuitSubSystem(SDL_INIT_TIMER);
+  } else if (!watching && wake_timer_ != 0) {
+    SDL_RemoveTimer(wake_timer_);
+    SDL_QuitSubSystem(SDL_INIT_TIMER);
+    wake_timer_ = 0;
+  }
+}
+
+std::optional<Screen_Rect> Desktop_Native_Services::screen_rect(const Web_View& view) const {
+  const App_Window window = find_app_window(view.window_id);
+  if (view.window_id != 0 && window.id == 0) return std::nullopt;  // the window is gone
+  Box screen = view.area;
+  if (options_.geometry) {
+    const Content_Geometry g = options_.geometry();
+    // The window shows the device frame, scaled down when the desktop is smaller.
+    const float shown = window.width > 0 && g.device_width > 0 ? static_cast<float>(window.width) / g.device_width : 1;
+    const Point origin = options_.window_origin ? options_.window_origin() : window.origin;
+    const Point a = g.to_device({view.area.x, view.area.y});
+    const float pixels_per_unit = g.scale * shown;
+    screen = {origin.x + a.x * shown, origin.y + a.y * shown, view.area.w * pixels_per_unit,
+              view.area.h * pixels_per_unit};
+  }
+  return Screen_Rect{static_cast<int>(std::lround(screen.x)), static_cast<int>(std::lround(screen.y)),
+                     static_cast<int>(std::lround(screen.w)), static_cast<int>(std::lround(screen.h))};
 }
 
 void Desktop_Native_Services::show_web_view(const std::string& resource_file, Box area) {
@@ -112,19 +176,12 @@ void Desktop_Native_Services::show_web_view(const std::string& resource_file, Bo
     return;
   }
   const App_Window window = find_app_window();
-  Box screen = area;
   float pixels_per_unit = 1;
   if (options_.geometry) {
     const Content_Geometry g = options_.geometry();
-    // The window shows the device frame, scaled down when the desktop is smaller.
     const float shown = window.width > 0 && g.device_width > 0 ? static_cast<float>(window.width) / g.device_width : 1;
-    const Point origin = options_.window_origin ? options_.window_origin() : window.origin;
-    const Point a = g.to_device({area.x, area.y});
     pixels_per_unit = g.scale * shown;
-    screen = {origin.x + a.x * shown, origin.y + a.y * shown, area.w * pixels_per_unit, area.h * pixels_per_unit};
   }
-  const Screen_Rect rect{static_cast<int>(std::lround(screen.x)), static_cast<int>(std::lround(screen.y)),
-                         static_cast<int>(std::lround(screen.w)), static_cast<int>(std::lround(screen.h))};
   const std::string page = fs::absolute(path, ec).string();
   const auto helper = find_web_view_helper(options_.executable_dir);
   if (!helper) {
@@ -133,15 +190,23 @@ void Desktop_Native_Services::show_web_view(const std::string& resource_file, Bo
   }
   web_view_ = std::make_unique<Web_View>();
   web_view_->page = page;
+  web_view_->area = area;
+  web_view_->window_id = window.id;
+  const Screen_Rect rect = screen_rect(*web_view_).value_or(Screen_Rect{});
+  web_view_->rect = rect;
   Web_View_Process::Options process_options;
   process_options.zoom = pixels_per_unit;
   process_options.above_window = window.x11_id;
-  if (!web_view_->process.start(*helper, page, rect, static_cast<std::int64_t>(now_ms_), process_options)) {
+  // The load timeout runs from now on the main loop's clock (SDL's ticks, which poll() gets):
+  // the last wake may lie long before this tap.
+  const auto started_ms = static_cast<std::int64_t>(SDL_GetTicks64());
+  if (!web_view_->process.start(*helper, page, rect, started_ms, process_options)) {
     const std::string why = web_view_->process.failure();
     web_view_.reset();
     web_view_fallback(page, why);
     return;
   }
+  update_wake_timer();
   console_.line("Web view: " + resource_file + " at " + std::to_string(rect.x) + "," + std::to_string(rect.y) + " " +
                 std::to_string(rect.width) + "x" + std::to_string(rect.height));
 }
@@ -154,16 +219,24 @@ void Desktop_Native_Services::web_view_fallback(const std::string& page, const s
 void Desktop_Native_Services::remove_web_view() {
   if (web_view_) web_view_->process.close();
   web_view_.reset();
+  update_wake_timer();
 }
 
 void Desktop_Native_Services::poll(double now_ms) {
-  now_ms_ = now_ms;
   if (web_view_ && !web_view_->reported &&
       web_view_->process.poll(static_cast<std::int64_t>(now_ms)) == Web_View_State::Failed) {
     web_view_->reported = true;
     web_view_fallback(web_view_->page, web_view_->process.failure());
   }
+  if (web_view_ && web_view_->process.running()) {
+    // The helper's window follows the app's window when that has moved or changed its size.
+    if (const auto rect = screen_rect(*web_view_); rect && !same_rect(*rect, web_view_->rect)) {
+      web_view_->rect = *rect;
+      web_view_->process.move(*rect);
+    }
+  }
   reap_children();
+  update_wake_timer();
 }
 
 void Desktop_Native_Services::open_url(const std::string& url) {
@@ -195,6 +268,7 @@ void Desktop_Native_Services::spawn_browser(const std::string& target) {
   }
   children_.push_back(*pid);
   console_.line("Opening " + target);
+  update_wake_timer();
 }
 
 void Desktop_Native_Services::reap_children() {

@@ -13,6 +13,7 @@
 
 #include "platform/geometry.hpp"
 #include "platform/services.hpp"
+#include "platform/sdl/web_view_process.hpp"
 
 namespace platform::sdl {
 
@@ -46,22 +47,33 @@ class Desktop_Native_Services : public Native_Services {
   void hide_status_bar() override {}
 
   bool exit_requested() const { return exit_requested_; }
-  // Reads the web view helper's news and reaps finished children; called by the main loop on
-  // each wake with its time.
+  // Reads the web view helper's news (a load, a failure, its end, the load timeout), moves its
+  // window after the app's window when that has moved, and reaps finished children; called by
+  // the main loop on each wake with its time. While a helper or a browser child runs, an SDL
+  // timer wakes the main loop every wake_interval_ms, so that all of this happens while the
+  // app is otherwise idle.
   void poll(double now_ms);
+  // Whether the main loop is being woken for a running helper or browser child.
+  bool waking() const { return wake_timer_ != 0; }
+  static constexpr int wake_interval_ms = 100;
 
  private:
   struct Web_View;
   void spawn_browser(const std::string& target);
   void reap_children();
   void web_view_fallback(const std::string& page, const std::string& why);
+  // Where the web view's content box lies on the screen, after the app's window as it is now;
+  // nothing when the window is not known.
+  std::optional<Screen_Rect> screen_rect(const Web_View& view) const;
+  // Starts the wake timer while something is to be watched and stops it when nothing is.
+  void update_wake_timer();
 
   Console& console_;
   Desktop_Services_Options options_;
   bool exit_requested_ = false;
   std::vector<pid_t> children_;
   std::unique_ptr<Web_View> web_view_;
-  double now_ms_ = 0;
+  int wake_timer_ = 0;  // the SDL timer id; 0 while none runs
 };
 
 // True for an http or https address without spaces or control characters.
