@@ -50,6 +50,11 @@ TEST_F(Back_Key_Test, OnTheMainListItAsksWhetherToEndTheApp) {
   EXPECT_EQ(Caption_Of(Exit_Button(1)), "Yes");
   EXPECT_EQ(Caption_Of(Exit_Button(2)), "No");
   EXPECT_EQ(Toolkit().find(Exit_Dialog)->theme().name, "Torvane_Theme");
+  // Title icon 16, Yes with icon 15, No with icon 16; modal.
+  EXPECT_EQ(dialog["props"]["icon"], 16);
+  EXPECT_EQ(dialog["props"]["modal"], true);
+  EXPECT_EQ(Widget(Exit_Button(1))["props"]["icon"], 15);
+  EXPECT_EQ(Widget(Exit_Button(2))["props"]["icon"], 16);
 
   // A second press while it is open does nothing.
   EXPECT_TRUE(Key("back"));
@@ -158,6 +163,67 @@ TEST_F(Back_Key_Test, DuringTheSlidesTheMenuDecides) {
   EXPECT_TRUE(Key("back"));
   EXPECT_TRUE(Exists(Exit_Dialog));
   EXPECT_EQ(UI().scenes().current(), Menu_Scene);
+}
+
+// The exit dialog opened during the slide into the calculator stays up once the calculator is
+// on screen and the menu gone. It stays modal, a further press finds no menu and slides to a
+// new menu behind it, and its buttons still work there: nothing is left stuck.
+TEST_F(Back_Key_Test, AnExitDialogOpenedDuringTheSlideOutlivesTheMenu) {
+  for (int button : {1, 2}) {
+    Open_Menu();
+    Tap_Menu_Row(1);
+    Advance(100);
+    ASSERT_TRUE(Key("back"));
+    ASSERT_TRUE(Exists(Exit_Dialog));
+    Advance(350);
+    ASSERT_FALSE(UI().scenes().changing());
+    ASSERT_FALSE(UI().scenes().exists(Menu_Scene));
+    EXPECT_EQ(UI().scenes().current(), Calculator_Scene);
+    EXPECT_TRUE(Exists(Exit_Dialog));
+    EXPECT_TRUE(Fn().Exit_Window_Active);
+
+    // The calculator below takes no tap.
+    Advance(750);
+    Tap("Button_Back");
+    Tap("Button_Submit");
+    Advance(500);
+    EXPECT_EQ(UI().scenes().current(), Calculator_Scene);
+    EXPECT_FALSE(Fn().Alert_Window_Active);
+
+    if (button == 1) {
+      // Yes on the calculator screen ends the app.
+      ASSERT_TRUE(Tap(Exit_Button(1)));
+      EXPECT_TRUE(UI().native().exit_requested());
+      EXPECT_FALSE(Exists(Exit_Dialog));
+      continue;
+    }
+
+    // A press on the calculator screen: no menu, nothing open of Functions, no keypad, so it
+    // returns to a new menu; the dialog stays in front.
+    EXPECT_TRUE(Key("back"));
+    EXPECT_EQ(UI().scenes().current(), Menu_Scene);
+    Advance(510);
+    EXPECT_FALSE(UI().scenes().exists(Calculator_Scene));
+    EXPECT_TRUE(Exists(Exit_Dialog));
+    EXPECT_TRUE(Fn().Exit_Window_Active);
+    // With the menu back, a press while the dialog is open does nothing.
+    EXPECT_TRUE(Key("back"));
+    Advance(600);
+    EXPECT_TRUE(Exists(Exit_Dialog));
+    EXPECT_EQ(UI().scenes().current(), Menu_Scene);
+
+    // No closes it and clears the flag; the menu and the back key work as before.
+    ASSERT_TRUE(Tap(Exit_Button(2)));
+    EXPECT_FALSE(Exists(Exit_Dialog));
+    EXPECT_FALSE(Fn().Exit_Window_Active);
+    EXPECT_FALSE(UI().native().exit_requested());
+    Tap_Menu_Row(3);
+    EXPECT_TRUE(Exists("Contact_Window"));
+    EXPECT_TRUE(Key("back"));
+    EXPECT_FALSE(Exists("Contact_Window"));
+    EXPECT_TRUE(Key("back"));
+    EXPECT_TRUE(Exists(Exit_Dialog));
+  }
 }
 
 TEST_F(Back_Key_Test, OnlyKeyDownsOfBackAndInTheSimulatorBCount) {
