@@ -4,6 +4,7 @@
 
 #include "Build_Settings.hpp"
 #include "Scripts/Language_Translations.hpp"
+#include "platform/tree_dump.hpp"
 
 namespace {
 
@@ -90,6 +91,44 @@ TEST_F(Start_Up_Test, BackdropCoversTheVisibleAreaBeneathTheScenes) {
     EXPECT_EQ(backdrop->height, visible.h);
     // The scenes lie above it.
     EXPECT_EQ(root.children()[1].get(), &UI().scenes().layer());
+  }
+}
+
+// The content area fitted to each screen shape: no strips at 2:3, equal strips above and below
+// on a taller screen, left and right on a wider one; the menu's white view and the backdrop
+// cover them.
+TEST_F(Start_Up_Test, LetterboxesTheContentAreaByScreenShape) {
+  struct Case {
+    int Width, Height;
+    platform::Box Visible;
+  };
+  const Case cases[] = {
+      {640, 960, {0, 0, 320, 480}},
+      {320, 480, {0, 0, 320, 480}},
+      {1080, 1920, {0, -(1920 / 3.375f - 480) / 2, 320, 1920 / 3.375f}},  // 9:16
+      {1536, 2048, {-20, 0, 360, 480}},                                     // 3:4
+  };
+  for (const Case& c : cases) {
+    Start_And_Settle({.Width = c.Width, .Height = c.Height, .Settings = Accepted_Settings()});
+    const std::string screen = std::to_string(c.Width) + "x" + std::to_string(c.Height);
+    const platform::Box visible = Visible();
+    EXPECT_NEAR(visible.x, c.Visible.x, 0.01) << screen;
+    EXPECT_NEAR(visible.y, c.Visible.y, 0.01) << screen;
+    EXPECT_NEAR(visible.w, c.Visible.w, 0.01) << screen;
+    EXPECT_NEAR(visible.h, c.Visible.h, 0.01) << screen;
+    // The strips are equal: the content area's centre is the screen's.
+    EXPECT_NEAR(visible.x + visible.w / 2, 160, 0.01) << screen;
+    EXPECT_NEAR(visible.y + visible.h / 2, 240, 0.01) << screen;
+    // The menu's background, white, covers the strips too.
+    const auto* background =
+        dynamic_cast<const platform::Rect*>(platform::find_named(Stage().root(), "Main_Menu_Background"));
+    ASSERT_NE(background, nullptr) << screen;
+    const platform::Box drawn = background->content_bounds();
+    EXPECT_NEAR(drawn.x, visible.x, 0.01) << screen;
+    EXPECT_NEAR(drawn.y, visible.y, 0.01) << screen;
+    EXPECT_NEAR(drawn.w, visible.w, 0.01) << screen;
+    EXPECT_NEAR(drawn.h, visible.h, 0.01) << screen;
+    EXPECT_EQ(background->fill.top.r + background->fill.top.g + background->fill.top.b, 3.0f) << screen;
   }
 }
 
