@@ -80,6 +80,10 @@ class Regional_Settings_Test : public Menu_Fixture {
     std::vector<std::string> Apps_Captions;
     widgets::List_Ptr Apps_List;
     bool Apps_List_Had_Parent = false;
+    // OK applies the language first and saves and closes after: the window is still open and
+    // the file not yet written when the menu rebuilds.
+    bool Window_Still_Open = false;
+    int Saves_So_Far = 0;
   };
   void Watch_Update_Language(Language_Calls& calls) {
     std::function<void()> menu = Fn().Update_Language;
@@ -88,6 +92,8 @@ class Regional_Settings_Test : public Menu_Fixture {
       calls.Table_Number = Fn().Language->Number;
       calls.Apps_List = Fn().More_Electrical_Applications;
       calls.Apps_List_Had_Parent = calls.Apps_List->parentList != nullptr;
+      calls.Window_Still_Open = Exists(Window_Name) && Common_Window_Active();
+      calls.Saves_So_Far = Saves();
       calls.Apps_Captions.clear();
       for (const auto& item : Fn().More_Electrical_Applications->items) calls.Apps_Captions.push_back(item.caption);
       if (menu) menu();
@@ -215,8 +221,13 @@ TEST_F(Regional_Settings_Test, ChoosingSpanishAndOkSwitchesAtOnceAndSaves) {
   // Nothing outside the window changes before OK.
   EXPECT_EQ(Fn().Language->Number, 1);
   EXPECT_EQ(Menu_List()->list()->items[0].caption, Table(1).Entry(2));
+  const int saves = Saves();
   ASSERT_TRUE(Tap("Button_OK"));
   Expect_Closed();
+  // Switch, save, close: in that order.
+  EXPECT_TRUE(calls.Window_Still_Open);
+  EXPECT_EQ(calls.Saves_So_Far, saves);
+  EXPECT_EQ(Saves(), saves + 1);
 
   const Language_Table& spanish = Table(2);
   EXPECT_EQ(Fn().Language, &spanish);
