@@ -157,6 +157,13 @@ TEST_F(Main_Menu_Test, ReturningFromTheCalculatorBuildsTheMenuAnewAndRemovesTheC
   Advance(460);
   EXPECT_FALSE(UI().scenes().exists(Calculator_Scene));
   EXPECT_FALSE(Exists("Button_Back"));
+  // The new menu installed its own language rebuild.
+  Fn().Language = &Table(2);
+  Fn().Build_More_Electrical_Applications();
+  Fn().Update_Language();
+  EXPECT_EQ(Menu_Captions()[0], Table(2).Entry(2));
+  EXPECT_EQ(Fn().Saved_Lists[1], Menu_List()->list());
+  EXPECT_EQ(Fn().More_Electrical_Applications->parentList, Menu_List()->list());
   // And the calculator can be built again.
   Go_To_Calculator();
   EXPECT_TRUE(Exists("Button_Back"));
