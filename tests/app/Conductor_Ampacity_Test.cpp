@@ -638,7 +638,7 @@ TEST_P(Calculator_Screens, Screenshots) {
   Expect_Alert(73);
   ASSERT_TRUE(Tap("Button_Submit"));
   Advance(800);  // the modal shading has faded in
-  Screenshot("calculator_alert_missing_input_" + size + ".png");
+  Screenshot("calculator-alert-missing-input-" + size + ".png");
   ASSERT_TRUE(Tap(Alert_Button));
   Advance(20);
 
@@ -647,13 +647,13 @@ TEST_P(Calculator_Screens, Screenshots) {
   Enter("flaIn", "700");
   Enter("Button_Input_Ambient_Correction", "35");
   Advance(800);
-  Screenshot("calculator_selections_" + size + ".png");
+  Screenshot("calculator-selections-" + size + ".png");
 
   ASSERT_TRUE(Tap("Button_Submit"));
   ASSERT_TRUE(Exists(Alert));
   EXPECT_EQ(Props(Alert)["text"], Entry(75));
   Advance(800);
-  Screenshot("calculator_alert_no_conductor_" + size + ".png");
+  Screenshot("calculator-alert-no-conductor-" + size + ".png");
   ASSERT_TRUE(Tap(Alert_Button));
   Advance(20);
 
@@ -662,7 +662,7 @@ TEST_P(Calculator_Screens, Screenshots) {
   ASSERT_TRUE(Exists(Alert));
   EXPECT_EQ(Props(Alert)["text"], Entry(74));
   Advance(800);
-  Screenshot("calculator_alert_no_factor_" + size + ".png");
+  Screenshot("calculator-alert-no-factor-" + size + ".png");
   ASSERT_TRUE(Tap(Alert_Button));
   Advance(20);
 
@@ -671,7 +671,7 @@ TEST_P(Calculator_Screens, Screenshots) {
   ASSERT_TRUE(Tap("Button_Submit"));
   ASSERT_TRUE(Exists("Results_Window"));
   Advance(800);
-  Screenshot("calculator_results_" + size + ".png");
+  Screenshot("calculator-results-" + size + ".png");
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, Calculator_Screens,

@@ -88,12 +88,12 @@ TEST_F(Input_Window_Test, OpeningSetsTheFlagAndBuildsTheWindowOnTheVisibleArea) 
     EXPECT_EQ(Widget("Button_Cancel")["props"]["caption"], "Cancel");
     EXPECT_EQ(Widget("Button_Cancel")["props"]["icon"], 16);
 
-    Screenshot(s.Width == 640 ? "input_window_2x3.png" : "input_window_9x16.png");
+    Screenshot(s.Width == 640 ? "input-window-2x3.png" : "input-window-9x16.png");
     Open_Keypad();
     Type("5");
-    Screenshot(s.Width == 640 ? "input_window_keypad_2x3.png" : "input_window_keypad_9x16.png");
+    Screenshot(s.Width == 640 ? "input-window-keypad-2x3.png" : "input-window-keypad-9x16.png");
     Done();
-    Screenshot(s.Width == 640 ? "input_window_entered_2x3.png" : "input_window_entered_9x16.png");
+    Screenshot(s.Width == 640 ? "input-window-entered-2x3.png" : "input-window-entered-9x16.png");
   }
 }
 

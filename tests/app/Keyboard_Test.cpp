@@ -510,9 +510,9 @@ TEST_F(Keyboard_Test, LaysOutTheOverlayAndPanelOnTheVisibleArea) {
     EXPECT_FLOAT_EQ(area_rect->fill.top.r, 1);
     EXPECT_FLOAT_EQ(area_rect->fill.bottom.r, 200 / 255.0f);
 
-    Screenshot(s.Width == 640 ? "keypad_2x3.png" : "keypad_9x16.png");
+    Screenshot(s.Width == 640 ? "keypad-2x3.png" : "keypad-9x16.png");
     Type("305.2");
-    Screenshot(s.Width == 640 ? "keypad_typed_2x3.png" : "keypad_typed_9x16.png");
+    Screenshot(s.Width == 640 ? "keypad-typed-2x3.png" : "keypad-typed-9x16.png");
   }
 }
 

@@ -267,7 +267,7 @@ TEST_F(List_Window_Test, Screenshots) {
     Open();
     Tap_Row(1);
     Advance(800);
-    Screenshot(std::string("list_window_") + tag + ".png");
+    Screenshot(std::string("list-window-") + tag + ".png");
   }
 }
 

@@ -434,16 +434,16 @@ TEST_F(Text_Windows_Test, Screenshots) {
     std::filesystem::remove(Settings_Path());
     Start_And_Settle({.Width = w, .Height = h});
     Advance(800);  // the modal shading's fade
-    Screenshot(std::string("terms_window_") + tag + ".png");
+    Screenshot(std::string("terms-window-") + tag + ".png");
     ASSERT_TRUE(Tap("Button_Accept"));
     Fn().Show_Help_Window({English().Entry(49)});
     Advance(800);
-    Screenshot(std::string("help_window_") + tag + ".png");
+    Screenshot(std::string("help-window-") + tag + ".png");
     ASSERT_TRUE(Tap("Help_Window_Close"));
     Fn().Show_Results_Window({"Conductor Size: 8 AWG|Conductor Ampacity: 50 A|Corrected Ampacity: 50 A||Inputs:|"
                               "Material: Copper|Rating: 167° F|Current: 45 A|Ambient: 86° F|Factor: 1"});
     Advance(800);
-    Screenshot(std::string("results_window_") + tag + ".png");
+    Screenshot(std::string("results-window-") + tag + ".png");
   }
 }
 
