@@ -4,8 +4,9 @@
 //
 //   ampacity_bench [startup] [idle] [animation] [memory]     (all four when none is named)
 //
-// Start-up and memory run the executable as a separate process (wall time and peak RSS from
-// wait4); idle and animation run the app in this process on the SDL backend. Idle needs an X
+// Start-up runs the executable as a separate process (wall time and peak RSS from wait4),
+// memory this program again as a child that runs the app; idle and animation run the app in
+// this process on the SDL backend. Idle needs an X
 // display (scripts/bench.sh runs it under xvfb-run) and is skipped without one.
 #include <spawn.h>
 #include <sys/resource.h>
@@ -259,67 +260,70 @@ void animation() {
   fs::remove_all(documents);
 }
 
-void memory() {
+// The calculation of the memory figure, run in a child process of its own (so that its peak
+// resident memory is the app's alone): accept the terms, menu to calculator, choose, type,
+// submit, results; every step ends with the frame drawn as the window's loop would draw it.
+int memory_child() {
   const std::string documents = make_temp_dir("ampacity-bench-memory");
-  const std::string script = documents + "/script.jsonl", answers = documents + "/answers.jsonl";
+  platform::Harness_Options options;
+  options.screen_width = 1080;
+  options.screen_height = 1920;
+  options.documents_dir = documents;
+  int status = 0;
   {
-    using nlohmann::json;
-    std::ofstream s(script);
-    auto cmd = [&](const json& c) { s << c.dump() << "\n"; };
-    auto advance = [&](int ms) { cmd({{"cmd", "advance"}, {"ms", ms}}); };
-    auto tap_name = [&](const std::string& name, int then_ms) {
-      cmd({{"cmd", "tap"}, {"name", name}});
-      advance(then_ms);
+    platform::Ui_Harness ui(Build_App, options);
+    if (!ui.ok()) return 1;
+    auto settle = [&](double ms) {
+      for (double t = 0; t < ms; t += platform::frame_ms) {
+        ui.advance(platform::frame_ms);
+        ui.session().backend().render(ui.stage());
+      }
     };
-    auto tap_text = [&](const std::string& text, int then_ms) {
-      cmd({{"cmd", "tap"}, {"text", text}});
-      advance(then_ms);
+    auto step = [&](bool ok, double then_ms) {
+      if (!ok) status = 1;
+      settle(then_ms);
     };
-    advance(1000);
-    tap_name("Button_Accept", 1000);
-    tap_text("Conductor Ampacity", 1500);
-    tap_name("Button_Selection_Conductor_Material", 1000);
-    tap_text("Copper", 500);
-    tap_name("Button_OK", 800);
-    tap_name("Button_Selection_Temperature", 1000);
-    tap_text("167\u00b0 F", 500);
-    tap_name("Button_OK", 800);
-    tap_name("flaIn", 1000);
-    tap_name("Input_Widget", 1200);
-    tap_name("Keypad_Key_1", 50);
-    tap_name("Keypad_Key_0", 50);
-    tap_name("Keypad_Key_0", 50);
-    tap_name("Keypad_Key_Done", 1200);
-    tap_name("Button_OK", 800);
-    tap_name("Button_Submit", 1500);
-    cmd({{"cmd", "widget"}, {"name", "Results_Window"}});
-    cmd({{"cmd", "quit"}});
-  }
-  const Run_Result r = run_process({AMPACITY_EXE, "--drive", "--screen", "1080x1920", "--documents", documents}, script, answers);
-  // The answers (stdout) and console lines (stderr) share the file; every answer must be ok.
-  std::ifstream in(answers);
-  std::string line, failure;
-  int answered = 0;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] != '{') continue;
-    const auto answer = nlohmann::json::parse(line, nullptr, false);
-    if (answer.is_discarded() || !answer.is_object() || !answer.contains("ok")) continue;
-    ++answered;
-    if (!answer.value("ok", false) && failure.empty()) failure = line;
+    settle(1000);
+    step(ui.tap_widget("Button_Accept"), 1000);
+    step(ui.tap_text("Conductor Ampacity"), 1500);
+    step(ui.tap_widget("Button_Selection_Conductor_Material"), 1000);
+    step(ui.tap_text("Copper"), 500);
+    step(ui.tap_widget("Button_OK"), 800);
+    step(ui.tap_widget("Button_Selection_Temperature"), 1000);
+    step(ui.tap_text("167\u00b0 F"), 500);
+    step(ui.tap_widget("Button_OK"), 800);
+    step(ui.tap_widget("flaIn"), 1000);
+    step(ui.tap_widget("Input_Widget"), 1200);
+    step(ui.tap_widget("Keypad_Key_1"), 50);
+    step(ui.tap_widget("Keypad_Key_0"), 50);
+    step(ui.tap_widget("Keypad_Key_0"), 50);
+    step(ui.tap_widget("Keypad_Key_Done"), 1200);
+    step(ui.tap_widget("Button_OK"), 800);
+    step(ui.tap_widget("Button_Submit"), 1500);
+    if (ui.widget("Results_Window").is_null()) status = 1;
   }
   fs::remove_all(documents);
-  if (!r.ok || !failure.empty()) {
-    std::printf("memory: FAILED (%s)\n", failure.empty() ? "the driver run failed" : failure.c_str());
+  return status;
+}
+
+void memory() {
+  std::error_code ec;
+  const std::string self = fs::read_symlink("/proc/self/exe", ec).string();
+  const Run_Result r = run_process({self, "memory-child"});
+  if (!r.ok) {
+    std::printf("memory: FAILED (the calculation did not reach the Results window)\n");
     return;
   }
-  std::printf("memory, peak RSS through a whole calculation (1080x1920, %d driver commands): %.1f MiB (target <= 60) %s\n",
-              answered, r.max_rss_mib, r.max_rss_mib <= 60 ? "MET" : "MISSED");
+  std::printf("memory, peak RSS through a whole calculation to the Results window (1080x1920, every frame drawn): "
+              "%.1f MiB (target <= 60) %s\n",
+              r.max_rss_mib, r.max_rss_mib <= 60 ? "MET" : "MISSED");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> parts(argv + 1, argv + argc);
+  if (parts.size() == 1 && parts[0] == "memory-child") return memory_child();
   if (parts.empty()) parts = {"startup", "idle", "animation", "memory"};
   const std::vector<std::pair<std::string, std::function<void()>>> benches = {
       {"startup", startup}, {"idle", idle}, {"animation", animation}, {"memory", memory}};

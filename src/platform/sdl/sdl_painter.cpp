@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <thread>
 
 namespace platform::sdl {
 
@@ -231,9 +230,6 @@ Painter::Painter(SDL_Surface* surface, SDL_Renderer* renderer, const Content_Geo
       log_(log) {}
 
 Painter::~Painter() {
-  for (auto& [file, decoded] : prefetched_) {
-    if (decoded.surface != nullptr) SDL_FreeSurface(decoded.surface);
-  }
   for (auto& [file, entry] : images_) {
     if (entry.texture != nullptr) SDL_DestroyTexture(entry.texture);
   }
@@ -251,7 +247,6 @@ void Painter::draw(const Group& root) {
   SDL_RenderClear(renderer_);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   const Xform device{geometry_.scale, geometry_.scale, geometry_.offset_x, geometry_.offset_y};
-  prefetch_images(root);
   draw_node(root, device, 1, nullptr);
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_RenderFlush(renderer_);
@@ -370,32 +365,9 @@ void Painter::draw_rect(const Rect& rect, const Xform& x, float alpha) {
   }
 }
 
-namespace {
-
-// One image file decoded off the main thread: the first variant found that loads.
-struct Decoded_Image {
-  SDL_Surface* surface = nullptr;
-  float factor = 1;
-  std::vector<std::string> failures;  // variants that exist but do not load, with the reason
-};
-
-Decoded_Image decode_image(const std::vector<std::pair<std::string, float>>& candidates) {
-  Decoded_Image d;
-  for (const auto& [path, factor] : candidates) {
-    if (!file_exists(path)) continue;
-    d.surface = IMG_Load(path.c_str());
-    if (d.surface != nullptr) {
-      d.factor = factor;
-      break;
-    }
-    d.failures.push_back(path + " (" + IMG_GetError() + ")");
-  }
-  return d;
-}
-
-}  // namespace
-
-std::vector<std::pair<std::string, float>> Painter::image_candidates(const std::string& file) const {
+const Painter::Image_Entry* Painter::image(const std::string& file) {
+  if (auto it = images_.find(file); it != images_.end()) return it->second.texture ? &it->second : nullptr;
+  Image_Entry entry;
   const std::string base = resources_dir_.empty() ? file : resources_dir_ + "/" + file;
   const auto dot = base.find_last_of('.');
   const auto slash = base.find_last_of('/');
@@ -406,69 +378,25 @@ std::vector<std::pair<std::string, float>> Painter::image_candidates(const std::
   if (geometry_.scale >= 3) candidates.emplace_back(stem + "@4x" + ext, 4.0f);
   if (geometry_.scale >= 1.5f) candidates.emplace_back(stem + "@2x" + ext, 2.0f);
   candidates.emplace_back(base, 1.0f);
-  return candidates;
-}
-
-// Decodes side by side every image that the frame about to be drawn shows for the first time
-// (the theme's large sheets make up most of the first frame's cost); image() then only turns
-// them into textures.
-void Painter::prefetch_images(const Group& root) {
-  std::vector<std::string> files;
-  std::vector<const Node*> stack{&root};
-  while (!stack.empty()) {
-    const Node* node = stack.back();
-    stack.pop_back();
-    if (!node->visible || node->alpha <= 0.001f) continue;
-    if (const auto* group = dynamic_cast<const Group*>(node)) {
-      for (const auto& child : group->children()) stack.push_back(child.get());
-    } else if (const auto* img = dynamic_cast<const Image*>(node)) {
-      if (!img->file.empty() && !images_.count(img->file) && !prefetched_.count(img->file) &&
-          std::find(files.begin(), files.end(), img->file) == files.end()) {
-        files.push_back(img->file);
-      }
+  for (const auto& [path, factor] : candidates) {
+    if (!file_exists(path)) continue;
+    SDL_Surface* surface = IMG_Load(path.c_str());
+    if (surface == nullptr) {
+      log_.once("image-load:" + path, "Image cannot be loaded: " + path + " (" + IMG_GetError() + ")");
+      continue;
     }
-  }
-  if (files.size() < 2) return;
-  std::vector<Decoded_Image> decoded(files.size());
-  std::vector<std::thread> workers;
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    workers.emplace_back([this, &files, &decoded, i] { decoded[i] = decode_image(image_candidates(files[i])); });
-  }
-  for (auto& w : workers) w.join();
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    prefetched_[files[i]] = {decoded[i].surface, decoded[i].factor, std::move(decoded[i].failures)};
-  }
-}
-
-const Painter::Image_Entry* Painter::image(const std::string& file) {
-  if (auto it = images_.find(file); it != images_.end()) return it->second.texture ? &it->second : nullptr;
-  Decoded_Image d;
-  if (auto it = prefetched_.find(file); it != prefetched_.end()) {
-    d.surface = it->second.surface;
-    d.factor = it->second.factor;
-    d.failures = std::move(it->second.failures);
-    prefetched_.erase(it);
-  } else {
-    d = decode_image(image_candidates(file));
-  }
-  for (const auto& failure : d.failures) {
-    log_.once("image-load:" + failure.substr(0, failure.find(" (")), "Image cannot be loaded: " + failure);
-  }
-  Image_Entry entry;
-  if (d.surface != nullptr) {
-    entry.texture = SDL_CreateTextureFromSurface(renderer_, d.surface);
-    entry.width = d.surface->w;
-    entry.height = d.surface->h;
-    entry.factor = d.factor;
-    SDL_FreeSurface(d.surface);
+    entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    entry.width = surface->w;
+    entry.height = surface->h;
+    entry.factor = factor;
+    SDL_FreeSurface(surface);
     if (entry.texture != nullptr) {
       SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
       SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
+      break;
     }
   }
-  if (entry.texture == nullptr) {
-    log_.once("image:" + file, "Image not found: " + (resources_dir_.empty() ? file : resources_dir_ + "/" + file));
-  }
+  if (entry.texture == nullptr) log_.once("image:" + file, "Image not found: " + base);
   auto& stored = images_[file] = entry;
   return stored.texture ? &stored : nullptr;
 }

@@ -93,8 +93,6 @@ class Painter {
   void draw_image(const Image& image, const Xform& x, float alpha);
   void draw_text(const Text& text, const Xform& x, float alpha);
   const Image_Entry* image(const std::string& file);
-  std::vector<std::pair<std::string, float>> image_candidates(const std::string& file) const;
-  void prefetch_images(const Group& root);
   const Text_Entry* text_texture(const std::string& font, int pixel_size, const std::string& text, const Fill& color);
   void trim_text_cache();
 
@@ -107,12 +105,6 @@ class Painter {
   Sdl_Metrics& metrics_;
   Trouble_Log& log_;
   std::map<std::string, Image_Entry> images_;
-  struct Prefetched {
-    SDL_Surface* surface = nullptr;
-    float factor = 1;
-    std::vector<std::string> failures;
-  };
-  std::map<std::string, Prefetched> prefetched_;  // decoded for the next frame, not yet textures
   std::unordered_map<std::string, Text_Entry> texts_;
   std::uint64_t frame_ = 0;
 };
