@@ -1,5 +1,6 @@
 // A small stand-in app: two scenes with a few shapes, a text and button-like rectangles, so that
-// the window, the headless screenshot and the driver have something to run.
+// the shell's modes (window, headless screenshot, driver) can be checked apart from the real
+// app. It serves `ampacity --demo` and the driver's tests (tests/driver) only.
 #pragma once
 
 #include <memory>
