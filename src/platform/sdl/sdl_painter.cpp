@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_painter.hpp"
 
 #include <SDL_image.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -122,6 +123,35 @@ inline void blend_span(Uint32* p, Uint32* end, float r, float g, float b, float 
     const Uint32 ob = static_cast<Uint32>(sb + static_cast<float>(d & 0xFF) * k);
     *p = (oa << 24) | (or_ << 16) | (og << 8) | ob;
   }
+}
+
+// Decodes a PNG file straight into a new texture of the frame's pixel format, with no
+// surface in between: a large sprite sheet then costs its pixels once, not twice, at load.
+// nullptr when libpng cannot read it (the caller then tries SDL_image).
+SDL_Texture* load_png_texture(SDL_Renderer* renderer, const std::string& path, int& width, int& height) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&png, path.c_str()) == 0) return nullptr;
+  png.format = PNG_FORMAT_BGRA;  // ARGB8888 in memory on a little-endian machine
+  SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                           static_cast<int>(png.width), static_cast<int>(png.height));
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (texture == nullptr || SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) {
+    if (texture != nullptr) SDL_DestroyTexture(texture);
+    png_image_free(&png);
+    return nullptr;
+  }
+  const bool ok = png_image_finish_read(&png, nullptr, pixels, pitch, nullptr) != 0;
+  SDL_UnlockTexture(texture);
+  if (!ok) {
+    SDL_DestroyTexture(texture);
+    png_image_free(&png);
+    return nullptr;
+  }
+  width = static_cast<int>(png.width);
+  height = static_cast<int>(png.height);
+  return texture;
 }
 
 }  // namespace
@@ -380,6 +410,15 @@ const Painter::Image_Entry* Painter::image(const std::string& file) {
   candidates.emplace_back(base, 1.0f);
   for (const auto& [path, factor] : candidates) {
     if (!file_exists(path)) continue;
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0) {
+      entry.texture = load_png_texture(renderer_, path, entry.width, entry.height);
+      if (entry.texture != nullptr) {
+        entry.factor = factor;
+        SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
+        break;
+      }
+    }
     SDL_Surface* surface = IMG_Load(path.c_str());
     if (surface == nullptr) {
       log_.once("image-load:" + path, "Image cannot be loaded: " + path + " (" + IMG_GetError() + ")");
