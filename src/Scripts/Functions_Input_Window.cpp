@@ -62,6 +62,8 @@ struct Functions::Input_Window_State {
 };
 
 void Functions::Show_Input_Window(const Input_Window_Options& options) {
+  // The same dialog twice would clash over its widget names and orphan the open one.
+  if (Input_Window_ && !Input_Window_->Window_Life.expired()) return;
   const std::shared_ptr<widgets::Props> button = options.Button.Props;
   const std::string short_text = options.Button_Short_Text;
   widgets::Toolkit& toolkit = App_.Toolkit();

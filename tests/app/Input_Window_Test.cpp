@@ -279,6 +279,31 @@ TEST_F(Input_Window_Test, TheBackKeyFirstClosesTheKeypadThenTheDialog) {
   EXPECT_EQ(Selector_Caption(), "Current: 12");
 }
 
+// A second opening while the dialog is open (its widget names are taken) leaves the open one
+// as it is: its field, flag, hook and Cancel still work, and Cancel removes all of it.
+TEST_F(Input_Window_Test, ASecondOpeningLeavesTheOpenDialogWorking) {
+  Make_Selector(12, "Current: 12");
+  Open_Dialog();
+  const size_t children = Stage().root().children().size();
+  Fn().Show_Input_Window({Selector_Button(*Toolkit().find(Selector)), Label, "Again", "Again"});
+  EXPECT_EQ(Stage().root().children().size(), children);
+  EXPECT_TRUE(Common_Window_Active());
+  EXPECT_EQ(Widget("Input_Window")["props"]["caption"], "Required Current");
+  Enter("3");
+  EXPECT_EQ(Field_Text(), "123");
+  ASSERT_TRUE(Tap("Button_OK"));
+  EXPECT_FALSE(Exists("Input_Window"));
+  EXPECT_EQ(Node("Input_Window_Group"), nullptr);
+  EXPECT_FALSE(Common_Window_Active());
+  EXPECT_EQ(Selector_Props()["Selection"], 123);
+  EXPECT_EQ(Selector_Caption(), "Current: 123");
+  // The hook left behind finds nothing more to close, and the dialog opens again.
+  Advance(100);
+  ASSERT_TRUE(Tap(Selector));
+  EXPECT_TRUE(Exists("Input_Window"));
+  EXPECT_EQ(Field_Text(), "123");
+}
+
 TEST_F(Input_Window_Test, TheHelpTextShowsOnlyTheLinesThatFitItsBox) {
   std::string text;
   for (int i = 1; i <= 40; ++i) {
