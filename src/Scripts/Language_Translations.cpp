@@ -138,7 +138,7 @@ Language_Table Spanish() {
           {2, "Ampacidad del conductor"},
           {3, "Más aplicaciones eléctricas"},
           {4, "Contáctenos"},
-          {5, "Configuración regional/idioma"},
+          {5, "Región e idioma"},
           {6, "Toque para continuar..."},
           {7, "Listo"},
           {8, "Borrar"},
@@ -162,15 +162,15 @@ Language_Table Spanish() {
           {41, "Términos y condiciones"},
           {42, "Se han tomado medidas razonables para que esta herramienta y sus cálculos sean "
                "precisos, pero está pensada solo como guía.||" +
-                   Maker + " no garantiza que ningún producto sea adecuado para su aplicación, "
-                           "incluida cualquier garantía de idoneidad para un fin determinado."
+                   Maker + " no ofrece ninguna garantía de que un producto sea adecuado para su "
+                           "aplicación, incluida la garantía de idoneidad para un fin determinado."
                            "||Si tiene preguntas sobre su aplicación, llame a uno de nuestros "
                            "especialistas de producto al " +
                    Phone + "."},
           {43, "Aceptar"},
           {44, "Rechazar"},
-          {45, "Aceptar"},
-          {46, "Cancelar"},
+          {45, "OK"},
+          {46, "Anular"},
           {47, "Ayuda"},
           {48, "Resultados"},
           {49, Maker + "|Ayuda de la calculadora de ampacidad||Tabla: 310.15(B)16"
@@ -182,12 +182,12 @@ Language_Table Spanish() {
                        "debe reducirse con el factor de corrección."
                        "||5.) Toque Calcular para obtener los resultados."},
           {50, "Atrás"},
-          {51, "Ayuda"},
+          {51, "Guía"},
           {52, "Calcular"},
           {53, "Seleccione el material"},
-          {54, "Seleccione la temperatura"},
+          {54, "Seleccione la temp. nominal"},
           {55, "Introduzca la corriente"},
-          {56, "Temperatura ambiente"},
+          {56, "Introduzca la temp. ambiente"},
           {57, "Material del conductor"},
           {58, "Seleccione el material del conductor."},
           {59, "Cobre"},
@@ -196,7 +196,7 @@ Language_Table Spanish() {
           {62, "Temperatura nominal"},
           {63, "Seleccione la temperatura nominal impresa en la cubierta exterior del "
                "conductor."},
-          {64, "Temperatura: "},
+          {64, "Temp. nominal: "},
           {65, "Corriente requerida"},
           {66, "Introduzca la corriente que debe transportar el conductor, en amperios."},
           {67, "Corriente (A): "},
@@ -209,7 +209,7 @@ Language_Table Spanish() {
           {72, "Atención"},
           {73, "Seleccione el material del conductor y la temperatura nominal, e introduzca la "
                "corriente requerida."},
-          {74, "Ningún factor de corrección corresponde a esta temperatura ambiente con la "
+          {74, "No hay factor de corrección para esta temperatura ambiente con la "
                "temperatura nominal seleccionada."},
           {75, "Ningún conductor de la tabla puede transportar la corriente requerida."},
           {76, "Resultados del dimensionamiento"},

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "App_Fixture.hpp"
+#include "Scripts/Ampacity_Tables.hpp"
 #include "Scripts/Conductor_Ampacity.hpp"
 #include "Scripts/Keyboard.hpp"
 #include "platform/text_layout.hpp"
@@ -486,6 +487,82 @@ TEST_F(Calculator_Test, HelpOpensTheCalculatorsHelpText) {
   EXPECT_EQ(Caption("Help_Text_Box"), Entry(49));
   EXPECT_TRUE(Common_Window_Active());
 }
+
+// Every language: each button caption on the calculator and in the dialogs it opens is drawn
+// whole (none cut short with "..."), before and after the longest choices on either scale, and
+// the copper text of the table selects the copper column, so the Results come from its entries.
+class Calculator_Languages : public Calculator_Test, public ::testing::WithParamInterface<int> {
+ protected:
+  // Every button now in the toolkit, the calculator's seven and those of an open dialog.
+  void Expect_Whole_Captions(const std::string& when) {
+    int buttons = 0;
+    for (const std::string& name : Toolkit().names()) {
+      auto* button = Toolkit().find_as<widgets::Button>(name);
+      if (button == nullptr) continue;
+      ++buttons;
+      EXPECT_EQ(button->shown_caption(), Caption(name)) << name << " " << when;
+    }
+    EXPECT_GE(buttons, 7) << when;
+  }
+
+  // Opens a dialog by its selector, checks its buttons and leaves it with Cancel.
+  void Expect_Whole_Captions_In_Dialog(const std::string& selector) {
+    ASSERT_TRUE(Tap(selector));
+    ASSERT_TRUE(Exists("Button_Cancel")) << selector;
+    Advance(20);
+    Expect_Whole_Captions("in the dialog of " + selector);
+    ASSERT_TRUE(Tap("Button_Cancel"));
+    Advance(20);
+  }
+};
+
+TEST_P(Calculator_Languages, CaptionsFitTheirButtonsAndCopperIsSizedAsCopper) {
+  const int number = GetParam();
+  for (const char* scale : {"Fahrenheit", "Celsius"}) {
+    SCOPED_TRACE(scale);
+    Open_Calculator({.Settings = Accepted_Settings(number, scale)});
+    ASSERT_EQ(Fn().Language->Number, number);
+    Expect_Whole_Captions("before a choice");
+    for (const std::string& selector : Selector_Names) Expect_Whole_Captions_In_Dialog(selector);
+    for (int material : {59, 60}) {
+      Choose("Button_Selection_Conductor_Material", Entry(material));
+      Expect_Whole_Captions("after " + Entry(material));
+    }
+    Choose("Button_Selection_Temperature", Rating_Captions(scale)[2]);
+    Enter("flaIn", "1234.5");
+    Enter("Button_Input_Ambient_Correction", "104.5");
+    Expect_Whole_Captions("after the longest choices");
+    ASSERT_TRUE(Tap("Button_Submit"));
+    ASSERT_TRUE(Exists(Alert));
+    Expect_Whole_Captions("with an alert open");
+    ASSERT_TRUE(Tap(Alert_Button));
+    Advance(20);
+
+    Choose("Button_Selection_Conductor_Material", Entry(59));
+    Enter("flaIn", "20");
+    Enter("Button_Input_Ambient_Correction", "");
+    ASSERT_TRUE(Tap("Button_Submit"));
+    ASSERT_TRUE(Exists("Results_Window"));
+    Expect_Whole_Captions("with the Results open");
+    // Copper at 90 °C (194 °F) with the default ambient: 14 AWG, 25 A, factor 1.
+    const std::vector<std::string> lines = platform::split_markup_lines(Caption("Results_Text_Box"));
+    ASSERT_EQ(lines.size(), 12u);
+    EXPECT_EQ(lines[2], Entry(77) + "14 AWG");
+    EXPECT_EQ(lines[3], Entry(78) + "25");
+    EXPECT_EQ(lines[7], Entry(81) + Entry(59));
+    EXPECT_EQ(lines[10], Entry(84) + (std::string(scale) == "Fahrenheit" ? "86° F" : "30° C"));
+    ASSERT_TRUE(Tap("Button_Results_Done"));
+    Advance(20);
+    ASSERT_TRUE(Tap("Button_Help"));
+    ASSERT_TRUE(Exists("Help_Window"));
+    Expect_Whole_Captions("with the Help open");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, Calculator_Languages, ::testing::Values(1, 2),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return info.param == 1 ? std::string("English") : std::string("Spanish");
+                         });
 
 // Screen shapes: the selector tops follow from the visible top and bottom; the logo grows only
 // on a screen wider than the content.
