@@ -30,10 +30,11 @@ std::string Read_File(const std::string& Path) {
   return Text.str();
 }
 
-// Runs the tool with the arguments, its output streams caught in two files.
-Run_Result Run_Tool(const std::vector<std::string>& Arguments) {
+// Runs the tool with the arguments, its output streams caught in two files (standard output
+// into Out_Target instead when one is given).
+Run_Result Run_Tool(const std::vector<std::string>& Arguments, const std::string& Out_Target = "") {
   const std::string Base = testing::TempDir() + "ampacity_size_" + std::to_string(getpid());
-  const std::string Out_Path = Base + ".out";
+  const std::string Out_Path = Out_Target.empty() ? Base + ".out" : Out_Target;
   const std::string Err_Path = Base + ".err";
   std::vector<std::string> Words = {AMPACITY_SIZE_PATH};
   Words.insert(Words.end(), Arguments.begin(), Arguments.end());
@@ -54,9 +55,11 @@ Run_Result Run_Tool(const std::vector<std::string>& Arguments) {
   if (Child > 0 && waitpid(Child, &Status, 0) == Child && WIFEXITED(Status)) {
     Result.Exit = WEXITSTATUS(Status);
   }
-  Result.Out = Read_File(Out_Path);
+  if (Out_Target.empty()) {
+    Result.Out = Read_File(Out_Path);
+    unlink(Out_Path.c_str());
+  }
   Result.Err = Read_File(Err_Path);
-  unlink(Out_Path.c_str());
   unlink(Err_Path.c_str());
   return Result;
 }
@@ -240,6 +243,21 @@ TEST(Ampacity_Size, HelpAndVersion) {
   EXPECT_EQ(Version.Exit, 0);
   EXPECT_EQ(Version.Out, "1.6.5\n");
   EXPECT_EQ(Version.Err, "");
+}
+
+TEST(Ampacity_Size, AnAnswerThatCannotBeWrittenOutIsAFailure) {
+  // /dev/full refuses every write: neither a result, the help nor a JSON failure answer may
+  // end with the status of its success.
+  const std::vector<std::vector<std::string>> Cases = {
+      {"--material", "copper", "--rating", "60", "--current", "45"},
+      {"--help"},
+      {"--material", "copper", "--rating", "60", "--current", "600", "--json"},
+  };
+  for (const auto& Arguments : Cases) {
+    const auto Result = Run_Tool(Arguments, "/dev/full");
+    EXPECT_EQ(Result.Exit, 1) << Arguments.back();
+    EXPECT_NE(Result.Err.find("could not be written"), std::string::npos) << Result.Err;
+  }
 }
 
 }  // namespace

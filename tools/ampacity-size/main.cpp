@@ -1,7 +1,8 @@
 // ampacity-size: sizes a conductor from the command line with the app's own sizing rule and
 // language tables, and prints the app's result text (or one JSON object).
 //
-// Exit status: 0 a conductor was found; 3 no correction factor; 4 no conductor; 2 bad usage.
+// Exit status: 0 a conductor was found; 3 no correction factor; 4 no conductor; 2 bad usage;
+// 1 the answer could not be written out.
 
 #include <cmath>
 #include <cstdio>
@@ -20,6 +21,7 @@
 namespace {
 
 constexpr int Exit_Found = 0;
+constexpr int Exit_Output_Failed = 1;
 constexpr int Exit_Usage = 2;
 constexpr int Exit_No_Factor = 3;
 constexpr int Exit_No_Conductor = 4;
@@ -46,7 +48,8 @@ constexpr const char* Help_Text =
     "  --json                         print one JSON object instead of the result text\n"
     "  --help, --version              print this help or the version and stop\n"
     "\n"
-    "Exit status: 0 found, 2 bad usage, 3 no correction factor, 4 no conductor.\n";
+    "Exit status: 0 found, 1 output could not be written, 2 bad usage, 3 no correction factor,\n"
+    "4 no conductor.\n";
 
 struct Options {
   std::optional<std::string> Material;
@@ -228,5 +231,11 @@ int Run(const std::vector<std::string>& Arguments) {
 int main(int argc, char** argv) {
   std::vector<std::string> Arguments;
   for (int Index = 1; Index < argc; ++Index) Arguments.emplace_back(argv[Index]);
-  return Run(Arguments);
+  const int Status = Run(Arguments);
+  // An answer lost on the way out (a full disk, a closed pipe) must not pass for success.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "ampacity-size: the answer could not be written to standard output\n");
+    return Exit_Output_Failed;
+  }
+  return Status;
 }
