@@ -11,6 +11,10 @@
 #include <filesystem>
 #include <map>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "platform/sdl/sdl_painter.hpp"
 
 #ifndef AMPACITY_SHARE_DIR
@@ -172,6 +176,12 @@ std::unique_ptr<Sdl_Backend> Sdl_Backend::create(const Backend_Options& options,
     if (error) *error = what + ": " + SDL_GetError();
     return nullptr;
   };
+#ifdef __GLIBC__
+  // Large pixel buffers (scratch images of scaled blits, text images, pieces of a screen left
+  // behind) come from and go back to the system at once: glibc otherwise raises its mmap
+  // threshold past them after the first free and keeps their pages in the heap.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
   // Both modes draw with the software renderer; a window only shows the frame.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
