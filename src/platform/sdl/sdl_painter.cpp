@@ -12,6 +12,10 @@ namespace platform::sdl {
 
 namespace {
 
+// The pixels the scaled pieces may hold at once: they trade memory for drawing time, and the
+// frame, the decoded sheets and the fonts already take most of the memory the app may use.
+constexpr std::size_t scaled_byte_budget = 3u << 20;
+
 constexpr const char* system_font_original = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr const char* theme_font_original = "/usr/share/fonts/truetype/roboto/unhinted/RobotoCondensed-Bold.ttf";
 
@@ -260,6 +264,9 @@ Painter::Painter(SDL_Surface* surface, SDL_Renderer* renderer, const Content_Geo
       log_(log) {}
 
 Painter::~Painter() {
+  for (auto& [key, entry] : scaled_) {
+    if (entry.texture != nullptr) SDL_DestroyTexture(entry.texture);
+  }
   for (auto& [file, entry] : images_) {
     if (entry.texture != nullptr) SDL_DestroyTexture(entry.texture);
   }
@@ -281,6 +288,7 @@ void Painter::draw(const Group& root) {
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_RenderFlush(renderer_);
   trim_text_cache();
+  trim_scaled_cache();
 }
 
 void Painter::draw_node(const Node& node, const Xform& parent, float parent_alpha, const SDL_Rect* clip) {
@@ -461,9 +469,88 @@ void Painter::draw_image(const Image& img, const Xform& x, float alpha) {
   const float y1 = std::round(std::max(a.y, b.y));
   if (x1 <= x0 || y1 <= y0) return;
   const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
-  SDL_SetTextureColorMod(entry->texture, to_byte(img.tint.r), to_byte(img.tint.g), to_byte(img.tint.b));
-  SDL_SetTextureAlphaMod(entry->texture, to_byte(img.tint.a * alpha));
-  SDL_RenderCopyF(renderer_, entry->texture, &src, &dst);
+  SDL_Texture* texture = entry->texture;
+  const SDL_Rect* source = &src;
+  const SDL_Rect d{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
+  const bool scaled = d.w != src.w || d.h != src.h;
+  const bool source_inside = src.x >= 0 && src.y >= 0 && src.w > 0 && src.h > 0 && src.x + src.w <= entry->width &&
+                             src.y + src.h <= entry->height;
+  if (scaled && source_inside) {
+    // SDL's software renderer scales a blended piece into a scratch image and blends that 1:1
+    // onto the frame; the same scratch image made once and kept gives the same pixels. Not so
+    // when a clip cuts the piece inside the frame: SDL then scales only the visible part, from
+    // shifted source positions, so such a piece is still scaled as it is drawn.
+    const bool inside_frame = d.x >= 0 && d.y >= 0 && d.x + d.w <= surface_->w && d.y + d.h <= surface_->h;
+    const bool cut = inside_frame && clip_ != nullptr &&
+                     (d.x < clip_->x || d.y < clip_->y || d.x + d.w > clip_->x + clip_->w || d.y + d.h > clip_->y + clip_->h);
+    if (!cut) {
+      if (SDL_Texture* piece = scaled_piece(*entry, src, d.w, d.h)) {
+        texture = piece;
+        source = nullptr;
+      }
+    }
+  }
+  SDL_SetTextureColorMod(texture, to_byte(img.tint.r), to_byte(img.tint.g), to_byte(img.tint.b));
+  SDL_SetTextureAlphaMod(texture, to_byte(img.tint.a * alpha));
+  SDL_RenderCopyF(renderer_, texture, source, &dst);
+}
+
+SDL_Texture* Painter::scaled_piece(const Image_Entry& entry, const SDL_Rect& src, int w, int h) {
+  const auto key = std::make_tuple(entry.texture, src.x, src.y, src.w, src.h, w, h);
+  if (auto it = scaled_.find(key); it != scaled_.end()) {
+    it->second.used = frame_;
+    return it->second.texture;
+  }
+  Scaled_Entry made;
+  made.used = frame_;
+  const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+  if (scaled_bytes_ + bytes > scaled_byte_budget) return nullptr;  // not kept: scaled as it is drawn
+  void* from_pixels = nullptr;
+  int from_pitch = 0;
+  // Only streaming textures (the PNGs decoded through libpng) can be read back.
+  if (SDL_LockTexture(entry.texture, nullptr, &from_pixels, &from_pitch) == 0) {
+    SDL_Texture* piece = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    void* to_pixels = nullptr;
+    int to_pitch = 0;
+    if (piece != nullptr && SDL_LockTexture(piece, nullptr, &to_pixels, &to_pitch) == 0) {
+      SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(from_pixels, entry.width, entry.height, 32, from_pitch,
+                                                             SDL_PIXELFORMAT_ARGB8888);
+      SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(to_pixels, w, h, 32, to_pitch, SDL_PIXELFORMAT_ARGB8888);
+      SDL_Rect from_rect = src;
+      const bool ok = from != nullptr && to != nullptr && SDL_SoftStretchLinear(from, &from_rect, to, nullptr) == 0;
+      if (from != nullptr) SDL_FreeSurface(from);
+      if (to != nullptr) SDL_FreeSurface(to);
+      SDL_UnlockTexture(piece);
+      if (ok) {
+        SDL_SetTextureBlendMode(piece, SDL_BLENDMODE_BLEND);
+        made.texture = piece;
+        made.bytes = bytes;
+        scaled_bytes_ += bytes;
+      } else {
+        SDL_DestroyTexture(piece);
+      }
+    } else if (piece != nullptr) {
+      SDL_DestroyTexture(piece);
+    }
+    SDL_UnlockTexture(entry.texture);
+  }
+  // A piece that could not be made stays nullptr: it is then scaled each time it is drawn.
+  scaled_[key] = made;
+  return made.texture;
+}
+
+void Painter::trim_scaled_cache() {
+  // Pieces not drawn in this frame or the one before go: an animation keeps its pieces, a
+  // screen left behind gives its memory back.
+  for (auto it = scaled_.begin(); it != scaled_.end();) {
+    if (it->second.used + 1 < frame_) {
+      if (it->second.texture != nullptr) SDL_DestroyTexture(it->second.texture);
+      scaled_bytes_ -= it->second.bytes;
+      it = scaled_.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 const Painter::Text_Entry* Painter::text_texture(const std::string& font, int pixel_size, const std::string& text,
@@ -548,7 +635,12 @@ void Painter::draw_text(const Text& text, const Xform& x, float alpha) {
 }
 
 void Painter::trim_text_cache() {
-  if (texts_.size() <= 400) return;
+  // Texts left behind by a screen are kept for a return to it while they are few and small;
+  // past that, every text not drawn in this frame or the one before goes.
+  constexpr std::size_t byte_budget = 2u << 20;
+  std::size_t bytes = 0;
+  for (const auto& [key, entry] : texts_) bytes += static_cast<std::size_t>(entry.width) * static_cast<std::size_t>(entry.height) * 4;
+  if (texts_.size() <= 400 && bytes <= byte_budget) return;
   for (auto it = texts_.begin(); it != texts_.end();) {
     if (it->second.used + 1 < frame_) {
       if (it->second.texture != nullptr) SDL_DestroyTexture(it->second.texture);

@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -95,6 +96,10 @@ class Painter {
   const Image_Entry* image(const std::string& file);
   const Text_Entry* text_texture(const std::string& font, int pixel_size, const std::string& text, const Fill& color);
   void trim_text_cache();
+  // The piece `src` of an image scaled to w x h device pixels, made once and kept while it is
+  // drawn frame after frame; nullptr when the image's pixels cannot be read.
+  SDL_Texture* scaled_piece(const Image_Entry& entry, const SDL_Rect& src, int w, int h);
+  void trim_scaled_cache();
 
   SDL_Surface* surface_;
   SDL_Renderer* renderer_;
@@ -106,6 +111,14 @@ class Painter {
   Trouble_Log& log_;
   std::map<std::string, Image_Entry> images_;
   std::unordered_map<std::string, Text_Entry> texts_;
+  struct Scaled_Entry {
+    SDL_Texture* texture = nullptr;
+    std::uint64_t used = 0;
+    std::size_t bytes = 0;
+  };
+  std::size_t scaled_bytes_ = 0;  // pixels held by scaled_
+  // (source texture, source rect, destination size) -> the piece scaled once.
+  std::map<std::tuple<SDL_Texture*, int, int, int, int, int, int>, Scaled_Entry> scaled_;
   std::uint64_t frame_ = 0;
 };
 
