@@ -173,4 +173,37 @@ done)");
             (std::vector<std::string>{"move 360 120 520 680", "move 60 100 520 680", "quit"}));
 }
 
+TEST_F(Desktop_Web_View_Test, EscapeInTheHelpersWindowReachesTheMainLoopAsTheBackKey) {
+  // The user typing in the form has the keyboard in the helper's window, which says "back".
+  helper(R"(echo loaded
+echo back
+while IFS= read -r line; do
+  [ "$line" = quit ] && exit 0
+done)");
+  platform::Capturing_Console console;
+  Desktop_Native_Services native(console, options());
+  native.show_web_view("Contact_Forms/Page.html", {30, 50, 260, 340});
+  std::vector<SDL_Event> keys;
+  const double give_up = ticks() + 10000;
+  while (keys.size() < 2 && ticks() < give_up) {
+    SDL_Delay(5);
+    native.poll(ticks());
+    SDL_Event got[4];
+    const int n = SDL_PeepEvents(got, 4, SDL_GETEVENT, SDL_KEYDOWN, SDL_KEYUP);
+    for (int i = 0; i < n; ++i) keys.push_back(got[i]);
+  }
+  ASSERT_EQ(keys.size(), 2u);
+  EXPECT_EQ(keys[0].type, static_cast<Uint32>(SDL_KEYDOWN));
+  EXPECT_EQ(keys[1].type, static_cast<Uint32>(SDL_KEYUP));
+  for (const SDL_Event& e : keys) {
+    EXPECT_EQ(e.key.keysym.sym, SDLK_ESCAPE);
+    EXPECT_EQ(e.key.repeat, 0);
+  }
+  // Taken once: later wakes put no further key into the queue.
+  native.poll(ticks());
+  SDL_Event more[4];
+  EXPECT_EQ(SDL_PeepEvents(more, 4, SDL_GETEVENT, SDL_KEYDOWN, SDL_KEYUP), 0);
+  native.remove_web_view();
+}
+
 }  // namespace

@@ -206,6 +206,24 @@ TEST_F(Web_View_Process_Test, AfterTheLoadLaterReportsAndTheTimeoutChangeNothing
   EXPECT_FALSE(view.running());
 }
 
+TEST_F(Web_View_Process_Test, EscapeInTheHelpersWindowIsCountedAndTakenOnce) {
+  Web_View_Process view;
+  ASSERT_TRUE(view.start(
+      helper("escape", "printf 'back\\nloaded\\n'; read a; printf 'back\\nbacks\\nback\\n'; cat >/dev/null"),
+      "/p.html", {0, 0, 10, 10}, 0));
+  EXPECT_EQ(poll_after_output(view, 10), Web_View_State::Loaded);
+  EXPECT_EQ(view.take_back_presses(), 1);  // a press before the load counts too
+  EXPECT_EQ(view.take_back_presses(), 0);
+  view.move({0, 0, 20, 20});  // lets the stand-in go on
+  int presses = 0;
+  for (int reads = 0; reads < 10 && presses < 2; ++reads) {
+    EXPECT_EQ(poll_after_output(view, 20), Web_View_State::Loaded);
+    presses += view.take_back_presses();
+  }
+  EXPECT_EQ(presses, 2);  // "backs" is no press
+  EXPECT_TRUE(view.running());
+}
+
 TEST_F(Web_View_Process_Test, AMissingOrUnrunnableHelperFailsToStart) {
   const std::string not_executable = (dir_ / "plain-file").string();
   std::ofstream(not_executable) << "#!/bin/sh\necho loaded\n";

@@ -2,7 +2,9 @@
 // links no GTK. It shows one local HTML file in an undecorated, keep-above window at a given
 // screen rectangle and talks to the app over its standard streams:
 //   stdout: "loaded" when a load has finished, "failed <reason>" when one fails,
-//           "closed" when the window was closed by the window manager;
+//           "closed" when the window was closed by the window manager,
+//           "back" when Escape was pressed in the window (the app's back key; the user is
+//           typing in the form, so the app's own window does not see the key);
 //   stdin:  "move X Y W H" places the window anew, "quit" ends the program.
 // It ends when stdin reaches its end, so it never outlives the app that started it, and on
 // Linux it also asks the kernel for SIGTERM when its parent dies.
@@ -247,6 +249,14 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer) {
   return TRUE;
 }
 
+// Escape (or a Back key) pressed while the page has the keyboard goes to the app as its back
+// key, which closes the form; the page never sees it.
+gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer) {
+  if (event->keyval != GDK_KEY_Escape && event->keyval != GDK_KEY_Back) return FALSE;
+  say("back");
+  return TRUE;
+}
+
 // Keeps the window above the app's window: the window manager stacks a transient window
 // over its parent.
 void on_realize(GtkWidget* window, gpointer data) {
@@ -364,6 +374,7 @@ int main(int argc, char** argv) {
   g_signal_connect(helper.web_view, "web-process-terminated",
                    G_CALLBACK(on_web_process_terminated), &helper);
   g_signal_connect(helper.window, "delete-event", G_CALLBACK(on_delete), &helper);
+  g_signal_connect(helper.window, "key-press-event", G_CALLBACK(on_key_press), &helper);
   g_signal_connect(helper.window, "realize", G_CALLBACK(on_realize), &helper);
 
   // stdin is read without blocking; its flags are put back on the way out, as the open file

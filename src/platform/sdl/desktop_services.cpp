@@ -26,6 +26,19 @@ struct Desktop_Native_Services::Web_View {
 
 namespace {
 
+// Puts a press and release of Escape, the app's back key, into SDL's event queue.
+void push_back_key(std::uint32_t window_id) {
+  for (const Uint32 type : {Uint32{SDL_KEYDOWN}, Uint32{SDL_KEYUP}}) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.windowID = window_id;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+    e.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&e);
+  }
+}
+
 struct App_Window {
   Point origin;       // screen pixels of the window's top-left corner
   int width = 0;      // window width in screen pixels; 0 when there is no window
@@ -227,6 +240,13 @@ void Desktop_Native_Services::poll(double now_ms) {
       web_view_->process.poll(static_cast<std::int64_t>(now_ms)) == Web_View_State::Failed) {
     web_view_->reported = true;
     web_view_fallback(web_view_->page, web_view_->process.failure());
+  }
+  if (web_view_) {
+    // Escape pressed in the helper's window reaches the app as the back key, through SDL's
+    // queue like a key of the app's own window, so the main loop handles and draws it.
+    for (int presses = web_view_->process.take_back_presses(); presses > 0; --presses) {
+      push_back_key(web_view_->window_id);
+    }
   }
   if (web_view_ && web_view_->process.running()) {
     // The helper's window follows the app's window when that has moved or changed its size.

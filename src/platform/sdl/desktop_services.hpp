@@ -47,7 +47,8 @@ class Desktop_Native_Services : public Native_Services {
   void hide_status_bar() override {}
 
   bool exit_requested() const { return exit_requested_; }
-  // Reads the web view helper's news (a load, a failure, its end, the load timeout), moves its
+  // Reads the web view helper's news (a load, a failure, its end, the load timeout, Escape
+  // pressed in its window, which goes into SDL's queue as the back key), moves its
   // window after the app's window when that has moved, and reaps finished children; called by
   // the main loop on each wake with its time. While a helper or a browser child runs, an SDL
   // timer wakes the main loop every wake_interval_ms, so that all of this happens while the

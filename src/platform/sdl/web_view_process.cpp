@@ -85,6 +85,7 @@ bool Web_View_Process::start(const std::string& helper_path, const std::string& 
   failure_.clear();
   input_.clear();
   load_time_ms_.reset();
+  back_presses_ = 0;
   started_ms_ = now_ms;
   state_ = Web_View_State::Starting;
 
@@ -189,6 +190,8 @@ void Web_View_Process::handle_line(const std::string& line, std::int64_t now_ms)
       const std::string reason = line.size() > 7 ? line.substr(7) : "no reason given";
       fail("the web view could not load the page: " + reason);
     }
+  } else if (line == "back") {
+    ++back_presses_;
   }
   // "closed" and anything else: the end of the output tells what matters.
 }

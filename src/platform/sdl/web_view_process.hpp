@@ -75,6 +75,13 @@ class Web_View_Process {
   // The app's end of the helper's stdin and stdout, for a main loop that waits on it; -1 when
   // no helper runs.
   int fd() const { return fd_; }
+  // How many times the helper has said "back" (Escape pressed in its window) since the last
+  // call; the count starts again at 0.
+  int take_back_presses() {
+    const int presses = back_presses_;
+    back_presses_ = 0;
+    return presses;
+  }
   // Milliseconds from start to "loaded", by the times given to start() and poll().
   std::optional<std::int64_t> load_time_ms() const { return load_time_ms_; }
 
@@ -91,6 +98,7 @@ class Web_View_Process {
   std::string input_;  // bytes read that do not yet end a line
   std::int64_t started_ms_ = 0;
   std::optional<std::int64_t> load_time_ms_;
+  int back_presses_ = 0;  // "back" lines not yet taken
   Options options_;
 };
 
