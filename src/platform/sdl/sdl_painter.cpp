@@ -129,6 +129,61 @@ inline void blend_span(Uint32* p, Uint32* end, float r, float g, float b, float 
   }
 }
 
+[[noreturn]] void png_quiet_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void png_quiet_warning(png_structp, png_const_charp) {}
+
+// The common case of the app's own art, 8-bit RGBA without colour-space chunks, read row by
+// row into the texture through libpng's classic interface: the same bytes as the simplified
+// interface gives (no gamma work applies), with zlib's Adler-32 check of the inflated data
+// skipped (the chunks' CRCs still guard the file; the Adler-32 pass is a tenth of start-up).
+// nullptr when the file is of another kind or cannot be read (the caller then tries the
+// simplified interface).
+SDL_Texture* load_plain_rgba_png(SDL_Renderer* renderer, const std::string& path, int& width, int& height) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return nullptr;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, png_quiet_error, png_quiet_warning);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  SDL_Texture* volatile texture = nullptr;
+  volatile bool locked = false;
+  volatile bool ok = false;
+  if (png != nullptr && info != nullptr) {
+    if (setjmp(png_jmpbuf(png)) == 0) {
+      png_init_io(png, file);
+#ifdef PNG_IGNORE_ADLER32
+      png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
+      png_read_info(png, info);
+      const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+      const bool plain = png_get_bit_depth(png, info) == 8 && png_get_color_type(png, info) == PNG_COLOR_TYPE_RGBA &&
+                         png_get_interlace_type(png, info) == PNG_INTERLACE_NONE &&
+                         png_get_valid(png, info, PNG_INFO_gAMA | PNG_INFO_sRGB | PNG_INFO_iCCP | PNG_INFO_cHRM | PNG_INFO_sBIT) == 0 &&
+                         w > 0 && h > 0 && w <= 16384 && h <= 16384;
+      if (plain) {
+        png_set_bgr(png);  // ARGB8888 in memory on a little-endian machine
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, static_cast<int>(w),
+                                    static_cast<int>(h));
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (texture != nullptr && SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
+          locked = true;
+          for (png_uint_32 y = 0; y < h; ++y) png_read_row(png, static_cast<png_bytep>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch, nullptr);
+          width = static_cast<int>(w);
+          height = static_cast<int>(h);
+          ok = true;
+        }
+      }
+    }
+  }
+  if (texture != nullptr && locked) SDL_UnlockTexture(texture);
+  if (!ok && texture != nullptr) {
+    SDL_DestroyTexture(texture);
+    texture = nullptr;
+  }
+  png_destroy_read_struct(png != nullptr ? &png : nullptr, info != nullptr ? &info : nullptr, nullptr);
+  std::fclose(file);
+  return texture;
+}
+
 // Decodes a PNG file straight into a new texture of the frame's pixel format, with no
 // surface in between: a large sprite sheet then costs its pixels once, not twice, at load.
 // nullptr when libpng cannot read it (the caller then tries SDL_image).
@@ -419,7 +474,8 @@ const Painter::Image_Entry* Painter::image(const std::string& file) {
   for (const auto& [path, factor] : candidates) {
     if (!file_exists(path)) continue;
     if (path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0) {
-      entry.texture = load_png_texture(renderer_, path, entry.width, entry.height);
+      entry.texture = load_plain_rgba_png(renderer_, path, entry.width, entry.height);
+      if (entry.texture == nullptr) entry.texture = load_png_texture(renderer_, path, entry.width, entry.height);
       if (entry.texture != nullptr) {
         entry.factor = factor;
         SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
