@@ -72,6 +72,10 @@ void Functions::Show_Contact_Window() {
   text.caption = language.Entry(30) + Version;
   text.align = platform::Align::left;
   text.border = widgets::Border_Options{};
+  // A little room between the border and the text; the box grows by the same margin below.
+  text.padding_left = 6;
+  text.padding_right = 6;
+  text.padding_top = 4;
   toolkit.create<widgets::Text_Box>(std::move(text));
 
   widgets::Button_Options form =
