@@ -14,7 +14,7 @@ namespace {
 
 // The pixels the scaled pieces may hold at once: they trade memory for drawing time, and the
 // frame, the decoded sheets and the fonts already take most of the memory the app may use.
-constexpr std::size_t scaled_byte_budget = 3u << 20;
+constexpr std::size_t scaled_byte_budget = 8u << 20;
 
 constexpr const char* system_font_original = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr const char* theme_font_original = "/usr/share/fonts/truetype/roboto/unhinted/RobotoCondensed-Bold.ttf";
@@ -691,12 +691,8 @@ void Painter::draw_text(const Text& text, const Xform& x, float alpha) {
 }
 
 void Painter::trim_text_cache() {
-  // Texts left behind by a screen are kept for a return to it while they are few and small;
-  // past that, every text not drawn in this frame or the one before goes.
-  constexpr std::size_t byte_budget = 2u << 20;
-  std::size_t bytes = 0;
-  for (const auto& [key, entry] : texts_) bytes += static_cast<std::size_t>(entry.width) * static_cast<std::size_t>(entry.height) * 4;
-  if (texts_.size() <= 400 && bytes <= byte_budget) return;
+  // Only the texts of this frame and the one before are kept: an animation keeps its texts,
+  // a screen left behind gives its text images back (a return to it draws them again).
   for (auto it = texts_.begin(); it != texts_.end();) {
     if (it->second.used + 1 < frame_) {
       if (it->second.texture != nullptr) SDL_DestroyTexture(it->second.texture);
