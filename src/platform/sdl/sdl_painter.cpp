@@ -553,12 +553,20 @@ void Painter::draw_image(const Image& img, const Xform& x, float alpha) {
 
 SDL_Texture* Painter::scaled_piece(const Image_Entry& entry, const SDL_Rect& src, int w, int h) {
   const auto key = std::make_tuple(entry.texture, src.x, src.y, src.w, src.h, w, h);
-  if (auto it = scaled_.find(key); it != scaled_.end()) {
-    it->second.used = frame_;
-    return it->second.texture;
+  auto found = scaled_.find(key);
+  if (found != scaled_.end() && (found->second.tried || found->second.used == frame_)) {
+    found->second.used = frame_;
+    return found->second.texture;
+  }
+  if (found == scaled_.end()) {
+    // A piece drawn once (a first frame, a still screen) is only noted: it is made when a
+    // later frame draws it again.
+    scaled_[key].used = frame_;
+    return nullptr;
   }
   Scaled_Entry made;
   made.used = frame_;
+  made.tried = true;
   const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
   if (scaled_bytes_ + bytes > scaled_byte_budget) return nullptr;  // not kept: scaled as it is drawn
   void* from_pixels = nullptr;

@@ -115,6 +115,7 @@ class Painter {
     SDL_Texture* texture = nullptr;
     std::uint64_t used = 0;
     std::size_t bytes = 0;
+    bool tried = false;  // made, or found impossible to make
   };
   std::size_t scaled_bytes_ = 0;  // pixels held by scaled_
   // (source texture, source rect, destination size) -> the piece scaled once.
