@@ -325,15 +325,21 @@ int main(int argc, char** argv) {
   std::vector<std::string> parts(argv + 1, argv + argc);
   if (parts.size() == 1 && parts[0] == "memory-child") return memory_child();
   if (parts.empty()) parts = {"startup", "idle", "animation", "memory"};
+  // The parts that measure a child process run first: Linux counts the peak resident memory
+  // of the process that spawns a child into the child's peak (the exec keeps the larger of
+  // the two), so after the in-process parts have drawn frames here the child's figure would
+  // be this program's own.
   const std::vector<std::pair<std::string, std::function<void()>>> benches = {
-      {"startup", startup}, {"idle", idle}, {"animation", animation}, {"memory", memory}};
+      {"startup", startup}, {"memory", memory}, {"idle", idle}, {"animation", animation}};
   for (const auto& part : parts) {
-    auto it = std::find_if(benches.begin(), benches.end(), [&](const auto& b) { return b.first == part; });
-    if (it == benches.end()) {
+    if (std::none_of(benches.begin(), benches.end(), [&](const auto& b) { return b.first == part; })) {
       std::fprintf(stderr, "usage: %s [startup] [idle] [animation] [memory]\n", argv[0]);
       return 2;
     }
-    it->second();
+  }
+  for (const auto& [name, run] : benches) {
+    if (std::find(parts.begin(), parts.end(), name) == parts.end()) continue;
+    run();
     std::fflush(stdout);
   }
   return 0;
