@@ -24,6 +24,8 @@ import sys
 import tempfile
 import time
 
+from checks import Checks
+
 SKIP = 77
 FORM_ACTION = "https://www.torvane.example/contact"
 PHONE = {"width": 360, "height": 640, "deviceScaleFactor": 2, "mobile": True}
@@ -178,20 +180,6 @@ class Browser:
         if "exceptionDetails" in result:
             raise Browser_Error("page script failed: %s" % result["exceptionDetails"])
         return result["result"].get("value")
-
-
-class Checks:
-    def __init__(self):
-        self.passed = 0
-        self.failed = 0
-
-    def expect(self, ok, what):
-        if ok:
-            self.passed += 1
-        else:
-            self.failed += 1
-            print("FAIL: " + what)
-        return ok
 
 
 def png_size(data):

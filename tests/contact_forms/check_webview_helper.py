@@ -21,22 +21,10 @@ import sys
 import tempfile
 import time
 
+from checks import Checks
+
 SKIP = 77
 WAIT_SECONDS = 30
-
-
-class Checks:
-    def __init__(self):
-        self.passed = 0
-        self.failed = 0
-
-    def expect(self, ok, what):
-        if ok:
-            self.passed += 1
-        else:
-            self.failed += 1
-            print("FAIL: " + what)
-        return ok
 
 
 def start_display(log):
