@@ -203,7 +203,8 @@ class Conductor_Ampacity : public platform::Scene {
 
   Owned_Button Make_Button(platform::Group& view, const std::string& name, const std::string& caption, int icon,
                            widgets::Coord x, float y, std::optional<float> width, platform::Align align,
-                           std::function<void(widgets::Button_Event&)> on_release) {
+                           std::function<void(widgets::Button_Event&)> on_release,
+                           widgets::Props extra = widgets::Props::object()) {
     widgets::Button_Options options;
     options.name = name;
     options.theme = Theme_Name;
@@ -216,6 +217,7 @@ class Conductor_Ampacity : public platform::Scene {
     options.icon = icon;
     options.font_size = Button_Font_Size;
     options.text_align = align;
+    options.extra = std::move(extra);
     options.on_release = Unless_A_Dialog_Is_Open(std::move(on_release));
     Owned_Button owned;
     owned.Widget = App_.Toolkit().create<widgets::Button>(std::move(options));
@@ -223,26 +225,11 @@ class Conductor_Ampacity : public platform::Scene {
     return owned;
   }
 
+  // A selector: centred, Selector_Width wide, no icon, text centred, nothing selected yet.
   Owned_Button Make_Selector(platform::Group& view, const std::string& name, const std::string& caption, float y,
                              std::function<void(widgets::Button_Event&)> on_release) {
-    widgets::Button_Options options;
-    options.name = name;
-    options.theme = Theme_Name;
-    options.parent = view;
-    options.x = "center";
-    options.y = y;
-    options.width = Selector_Width;
-    options.height = Button_Height;
-    options.caption = caption;
-    options.icon = 0;
-    options.font_size = Button_Font_Size;
-    options.text_align = platform::Align::center;
-    options.extra = {{"Selection", ""}};
-    options.on_release = Unless_A_Dialog_Is_Open(std::move(on_release));
-    Owned_Button owned;
-    owned.Widget = App_.Toolkit().create<widgets::Button>(std::move(options));
-    if (owned.Widget) owned.Life = owned.Widget->life();
-    return owned;
+    return Make_Button(view, name, caption, 0, "center", y, Selector_Width, platform::Align::center,
+                       std::move(on_release), widgets::Props{{"Selection", ""}});
   }
 
   static widgets::Props* Props_Of(const Owned_Button& button) {
