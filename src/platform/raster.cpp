@@ -1,0 +1,577 @@
+#include "platform/raster.hpp"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+// SSE2 where the target has it (every x86-64); the plain loops give the same bits and serve
+// elsewhere, or when built with PLATFORM_RASTER_NO_SIMD (their own tests).
+#if defined(__SSE2__) && !defined(PLATFORM_RASTER_NO_SIMD)
+#define PLATFORM_RASTER_SSE2 1
+#include <emmintrin.h>
+#else
+#define PLATFORM_RASTER_SSE2 0
+#endif
+
+namespace platform::raster {
+
+namespace {
+
+constexpr int max_side = 16384;
+// Buffers from this size up are mapped from the system (untouched pages cost nothing).
+constexpr std::size_t map_threshold = 64u << 10;
+constexpr std::size_t huge_page = 2u << 20;
+
+std::size_t page_size() {
+  static const std::size_t size = [] {
+    const long p = sysconf(_SC_PAGESIZE);
+    return p > 0 ? static_cast<std::size_t>(p) : std::size_t{4096};
+  }();
+  return size;
+}
+
+std::size_t mapped_length(std::size_t bytes) {
+  const std::size_t page = page_size();
+  return (bytes + page - 1) / page * page;
+}
+
+// x / 255 rounded to the nearest integer, exact for 0 <= x <= 65535 - 383.
+inline std::uint32_t div255(std::uint32_t x) {
+  x += 128;
+  return (x + (x >> 8)) >> 8;
+}
+
+// ---- Blending an image row -------------------------------------------------------------------
+//
+// One source pixel over one destination pixel: the source is tinted first (each channel times
+// the tint's, rounded), then blended with a = its alpha:
+//   colour = (s·a + d·(255 − a)) / 255,  alpha = a + d_alpha·(255 − a) / 255, both rounded.
+// a = 255 gives the source, a = 0 the destination, so the fast paths below give the same bits.
+
+inline std::uint32_t blend_pixel(std::uint32_t d, std::uint32_t s, const Tint& t, bool plain) {
+  std::uint32_t sa = s >> 24, sr = (s >> 16) & 0xFF, sg = (s >> 8) & 0xFF, sb = s & 0xFF;
+  if (!plain) {
+    sr = div255(sr * t.r);
+    sg = div255(sg * t.g);
+    sb = div255(sb * t.b);
+    sa = div255(sa * t.a);
+  }
+  if (sa == 0) return d;
+  if (sa == 255) return 0xFF000000u | (sr << 16) | (sg << 8) | sb;
+  const std::uint32_t k = 255 - sa;
+  const std::uint32_t da = d >> 24, dr = (d >> 16) & 0xFF, dg = (d >> 8) & 0xFF, db = d & 0xFF;
+  const std::uint32_t oa = div255(255 * sa + da * k);
+  const std::uint32_t orr = div255(sr * sa + dr * k);
+  const std::uint32_t og = div255(sg * sa + dg * k);
+  const std::uint32_t ob = div255(sb * sa + db * k);
+  return (oa << 24) | (orr << 16) | (og << 8) | ob;
+}
+
+#if PLATFORM_RASTER_SSE2
+inline __m128i div255_epu16(__m128i x) {
+  const __m128i t = _mm_add_epi16(x, _mm_set1_epi16(128));
+  return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+// Two pixels as 16-bit channels (B, G, R, A, B, G, R, A): the same arithmetic as blend_pixel.
+inline __m128i blend_two(__m128i s16, __m128i d16, __m128i tint16, bool plain) {
+  if (!plain) s16 = div255_epu16(_mm_mullo_epi16(s16, tint16));
+  const __m128i a16 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
+  const __m128i rgb = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
+  const __m128i full_alpha = _mm_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255);
+  s16 = _mm_or_si128(_mm_and_si128(s16, rgb), full_alpha);
+  const __m128i k16 = _mm_sub_epi16(_mm_set1_epi16(255), a16);
+  const __m128i x = _mm_add_epi16(_mm_mullo_epi16(s16, a16), _mm_mullo_epi16(d16, k16));
+  return div255_epu16(x);
+}
+#endif
+
+// Blends n source pixels over n destination pixels.
+void blend_row(std::uint32_t* d, const std::uint32_t* s, int n, const Tint& t) {
+  const bool plain = t.plain();
+  int i = 0;
+#if PLATFORM_RASTER_SSE2
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i alpha_bits = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i tint16 = _mm_setr_epi16(t.b, t.g, t.r, t.a, t.b, t.g, t.r, t.a);
+  for (; i + 4 <= n; i += 4) {
+    const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i sa = _mm_and_si128(sv, alpha_bits);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, zero)) == 0xFFFF) continue;
+    if (plain && _mm_movemask_epi8(_mm_cmpeq_epi32(sa, alpha_bits)) == 0xFFFF) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), sv);
+      continue;
+    }
+    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    const __m128i lo = blend_two(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero), tint16, plain);
+    const __m128i hi = blend_two(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero), tint16, plain);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; i < n; ++i) d[i] = blend_pixel(d[i], s[i], t, plain);
+}
+
+// ---- Scaling ---------------------------------------------------------------------------------
+//
+// Bilinear sampling, axis by axis, in fixed point so every pixel is computed alone and the same
+// way whatever part of the image is drawn. For destination pixel i of d along an axis whose
+// source has s pixels, the source coordinate is u = (i + 0.5)·s/d − 0.5 (16 fractional bits),
+// clamped to [0, s − 1]; the two source pixels floor(u) and the next (the last one repeated at
+// the edge) are weighted by the fraction rounded to 8 bits (0 to 256). The four texels are
+// interpolated as straight RGBA (as the renderer the backend used before did): the sample of
+// each channel is Σ texel·weight_x·weight_y / 65536, rounded half up. A piece of one colour
+// therefore stays exactly that colour at any size.
+
+struct Step {
+  int i0 = 0, i1 = 0;  // source pixels, relative to the piece
+  int w = 0;           // weight of i1, 0 to 256
+};
+
+Step step_of(long long i, int s, int d) {
+  long long u = ((2 * i + 1) * s * 65536LL) / (2LL * d) - 32768;
+  u = std::clamp(u, 0LL, static_cast<long long>(s - 1) * 65536);
+  Step st;
+  st.i0 = static_cast<int>(u >> 16);
+  st.w = static_cast<int>(((u & 0xFFFF) + 128) >> 8);
+  st.i1 = std::min(st.i0 + 1, s - 1);
+  if (st.w == 256) {
+    st.i0 = st.i1;
+    st.w = 0;
+  }
+  if (st.i1 == st.i0) st.w = 0;
+  return st;
+}
+
+// Samples rows of one piece scaled to dw × dh, for the destination columns [col0, col0 + n).
+class Sampler {
+ public:
+  Sampler(const Pixmap& src, const Irect& piece, int dw, int dh, int col0, int n)
+      : src_(src), piece_(piece), dw_(dw), dh_(dh), n_(n) {
+    cols_.resize(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k) cols_[static_cast<std::size_t>(k)] = step_of(col0 + k, piece.w, dw);
+    span0_ = cols_.front().i0;
+    span1_ = cols_.back().i1 + 1;
+    vert_.resize(static_cast<std::size_t>(span1_ - span0_) * 4);
+#if PLATFORM_RASTER_SSE2
+    weights_.resize(static_cast<std::size_t>(n) * 8);
+    for (std::size_t k = 0; k < cols_.size(); ++k) {
+      const auto w = static_cast<std::int16_t>(cols_[k].w);
+      for (std::size_t ch = 0; ch < 4; ++ch) {
+        weights_[k * 8 + ch] = static_cast<std::int16_t>(256 - w);
+        weights_[k * 8 + 4 + ch] = w;
+      }
+    }
+#endif
+  }
+
+  // Writes the samples of destination row j (relative to the destination rectangle).
+  void row(int j, std::uint32_t* out) {
+    const Step sy = step_of(j, piece_.h, dh_);
+    vertical(src_.row(piece_.y + sy.i0) + piece_.x, src_.row(piece_.y + sy.i1) + piece_.x, sy.w);
+    horizontal(out);
+  }
+
+ private:
+  // Channels of source columns [span0, span1) mixed between two rows, with 8 fractional bits.
+  void vertical(const std::uint32_t* r0, const std::uint32_t* r1, int w) {
+    const auto* a = reinterpret_cast<const std::uint8_t*>(r0 + span0_);
+    const auto* b = reinterpret_cast<const std::uint8_t*>(r1 + span0_);
+    const int bytes = (span1_ - span0_) * 4;
+    std::uint16_t* v = vert_.data();
+    const auto w1 = static_cast<std::uint16_t>(w), w0 = static_cast<std::uint16_t>(256 - w);
+    int i = 0;
+#if PLATFORM_RASTER_SSE2
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i k0 = _mm_set1_epi16(static_cast<short>(w0)), k1 = _mm_set1_epi16(static_cast<short>(w1));
+    if (w == 0) {
+      for (; i + 16 <= bytes; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(v + i), _mm_unpacklo_epi8(zero, x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(v + i + 8), _mm_unpackhi_epi8(zero, x));
+      }
+    } else {
+      for (; i + 16 <= bytes; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(x, zero), k0),
+                                         _mm_mullo_epi16(_mm_unpacklo_epi8(y, zero), k1));
+        const __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(x, zero), k0),
+                                         _mm_mullo_epi16(_mm_unpackhi_epi8(y, zero), k1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(v + i), lo);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(v + i + 8), hi);
+      }
+    }
+#endif
+    for (; i < bytes; ++i) v[i] = static_cast<std::uint16_t>(a[i] * w0 + b[i] * w1);
+  }
+
+  // Mixes the vertical results between neighbouring columns into 8-bit samples.
+  void horizontal(std::uint32_t* out) const {
+    const std::uint16_t* v = vert_.data();
+#if PLATFORM_RASTER_SSE2
+    const __m128i half = _mm_set1_epi32(32768);
+    for (int k = 0; k < n_; ++k) {
+      const Step& c = cols_[static_cast<std::size_t>(k)];
+      const __m128i v0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + (c.i0 - span0_) * 4));
+      const __m128i v1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + (c.i1 - span0_) * 4));
+      const __m128i vv = _mm_unpacklo_epi64(v0, v1);
+      const __m128i ww = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights_.data() + k * 8));
+      const __m128i lo = _mm_mullo_epi16(vv, ww), hi = _mm_mulhi_epu16(vv, ww);
+      __m128i sum = _mm_add_epi32(_mm_add_epi32(_mm_unpacklo_epi16(lo, hi), _mm_unpackhi_epi16(lo, hi)), half);
+      sum = _mm_srli_epi32(sum, 16);
+      sum = _mm_packs_epi32(sum, sum);
+      out[k] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum)));
+    }
+#else
+    for (int k = 0; k < n_; ++k) {
+      const Step& c = cols_[static_cast<std::size_t>(k)];
+      const std::uint16_t* p0 = v + (c.i0 - span0_) * 4;
+      const std::uint16_t* p1 = v + (c.i1 - span0_) * 4;
+      const auto w1 = static_cast<std::uint32_t>(c.w), w0 = 256 - w1;
+      std::uint32_t px = 0;
+      for (int ch = 0; ch < 4; ++ch) px |= ((p0[ch] * w0 + p1[ch] * w1 + 32768) >> 16) << (8 * ch);
+      out[k] = px;
+    }
+#endif
+  }
+
+  const Pixmap& src_;
+  Irect piece_;
+  int dw_, dh_, n_;
+  int span0_ = 0, span1_ = 0;
+  std::vector<Step> cols_;
+  std::vector<std::uint16_t> vert_;
+#if PLATFORM_RASTER_SSE2
+  std::vector<std::int16_t> weights_;  // per column: 256 − w four times, then w four times
+#endif
+};
+
+// ---- Shapes ----------------------------------------------------------------------------------
+
+std::uint32_t to_byte(float v) { return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+Color lerp(const Color& a, const Color& b, float t) {
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+// Blends a colour of coverage `a` (0 to 1, alpha included) over one pixel.
+inline void blend(std::uint32_t& dst, float r, float g, float b, float a) {
+  if (a <= 0) return;
+  if (a >= 1) {
+    dst = 0xFF000000u | (to_byte(r) << 16) | (to_byte(g) << 8) | to_byte(b);
+    return;
+  }
+  const float k = 1 - a;
+  const float dr = static_cast<float>((dst >> 16) & 0xFF), dg = static_cast<float>((dst >> 8) & 0xFF);
+  const float db = static_cast<float>(dst & 0xFF), da = static_cast<float>(dst >> 24);
+  // Rounds half up; the sum lies in 0 to 255 once the source is clamped.
+  const auto mix = [](float src, float d, float a_, float k_) {
+    return static_cast<std::uint32_t>(std::clamp(src, 0.0f, 1.0f) * 255.0f * a_ + d * k_ + 0.5f);
+  };
+  dst = (mix(1, da, a, k) << 24) | (mix(r, dr, a, k) << 16) | (mix(g, dg, a, k) << 8) | mix(b, db, a, k);
+}
+
+// The same blend at one coverage (0 < a < 1) over a run of pixels, in 8.8 fixed point: per
+// channel, out = (S + d·256·k / 65536) / 256 with S the source's share plus the rounding half
+// and k = 65536·(1 − a). Within 1 of the per-pixel blend. Translucent fills such as a modal
+// window's shading cover the whole frame, so this loop is the cost of such a frame.
+void blend_span(std::uint32_t* p, std::uint32_t* end, float r, float g, float b, float a) {
+  if (a <= 0 || p >= end) return;
+  const std::uint32_t k = std::min<std::uint32_t>(static_cast<std::uint32_t>(std::lround((1 - a) * 65536.0f)), 65535);
+  const auto share = [a](float c) {
+    const float v = std::floor((std::clamp(c, 0.0f, 1.0f) * 255.0f * a + 0.5f) * 256.0f);
+    return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 65535.0f));
+  };
+  const std::uint32_t s[4] = {share(b), share(g), share(r), share(1)};
+  const auto n = static_cast<std::ptrdiff_t>(end - p);
+  std::ptrdiff_t i = 0;
+#if PLATFORM_RASTER_SSE2
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i kv = _mm_set1_epi16(static_cast<short>(k));
+  const __m128i sv = _mm_setr_epi16(static_cast<short>(s[0]), static_cast<short>(s[1]), static_cast<short>(s[2]),
+                                    static_cast<short>(s[3]), static_cast<short>(s[0]), static_cast<short>(s[1]),
+                                    static_cast<short>(s[2]), static_cast<short>(s[3]));
+  for (; i + 4 <= n; i += 4) {
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    // Unpacking under zeros puts each channel in the high byte: d·256.
+    const __m128i lo = _mm_srli_epi16(_mm_adds_epu16(_mm_mulhi_epu16(_mm_unpacklo_epi8(zero, d), kv), sv), 8);
+    const __m128i hi = _mm_srli_epi16(_mm_adds_epu16(_mm_mulhi_epu16(_mm_unpackhi_epi8(zero, d), kv), sv), 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; i < n; ++i) {
+    const std::uint32_t d = p[i];
+    std::uint32_t out = 0;
+    for (int ch = 0; ch < 4; ++ch) {
+      const std::uint32_t dc = (d >> (8 * ch)) & 0xFF;
+      const std::uint32_t v = std::min<std::uint32_t>(s[ch] + (((dc << 8) * k) >> 16), 65535) >> 8;
+      out |= v << (8 * ch);
+    }
+    p[i] = out;
+  }
+}
+
+// Float edges to whole pixels, kept far inside the range of int.
+int floor_px(float v) { return static_cast<int>(std::clamp(std::floor(v), -1073741824.0f, 1073741824.0f)); }
+int ceil_px(float v) { return static_cast<int>(std::clamp(std::ceil(v), -1073741824.0f, 1073741824.0f)); }
+
+bool same_color(const Color& a, const Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+
+}  // namespace
+
+// ---- Rectangles ------------------------------------------------------------------------------
+
+Irect intersect(const Irect& a, const Irect& b) {
+  if (a.empty() || b.empty()) return {};
+  const long long x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const long long x1 = std::min(static_cast<long long>(a.x) + a.w, static_cast<long long>(b.x) + b.w);
+  const long long y1 = std::min(static_cast<long long>(a.y) + a.h, static_cast<long long>(b.y) + b.h);
+  if (x1 <= x0 || y1 <= y0) return {};
+  return {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
+}
+
+Irect unite(const Irect& a, const Irect& b) {
+  if (a.empty()) return b.empty() ? Irect{} : b;
+  if (b.empty()) return a;
+  constexpr long long most = std::numeric_limits<int>::max();
+  const long long x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  const long long x1 = std::max(static_cast<long long>(a.x) + a.w, static_cast<long long>(b.x) + b.w);
+  const long long y1 = std::max(static_cast<long long>(a.y) + a.h, static_cast<long long>(b.y) + b.h);
+  return {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(std::min(x1 - x0, most)),
+          static_cast<int>(std::min(y1 - y0, most))};
+}
+
+// ---- Pixmap ----------------------------------------------------------------------------------
+
+Pixmap::Pixmap(int width, int height, bool dense) {
+  if (width <= 0 || height <= 0 || width > max_side || height > max_side) return;
+  const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+  if (bytes < map_threshold) {
+    pixels_ = static_cast<std::uint32_t*>(std::calloc(bytes, 1));
+    if (pixels_ == nullptr) return;
+    mapped_ = false;
+  } else {
+    const std::size_t length = mapped_length(bytes);
+    void* base = nullptr;
+    if (dense) {
+      // Mapped 2 MiB larger, then cut to a 2 MiB boundary so the pages can be large ones.
+      const std::size_t reserve = length + huge_page;
+      void* p = mmap(nullptr, reserve, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (p == MAP_FAILED) return;
+      const auto start = reinterpret_cast<std::uintptr_t>(p);
+      const std::uintptr_t aligned = (start + huge_page - 1) & ~static_cast<std::uintptr_t>(huge_page - 1);
+      const std::size_t head = aligned - start, tail = reserve - head - length;
+      if (head > 0) munmap(p, head);
+      if (tail > 0) munmap(reinterpret_cast<void*>(aligned + length), tail);
+      base = reinterpret_cast<void*>(aligned);
+#ifdef MADV_HUGEPAGE
+      madvise(base, length, MADV_HUGEPAGE);  // advice only: small pages serve as well
+#endif
+    } else {
+      base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (base == MAP_FAILED) return;
+    }
+    pixels_ = static_cast<std::uint32_t*>(base);
+    mapped_ = true;
+  }
+  width_ = width;
+  height_ = height;
+}
+
+Pixmap::~Pixmap() { release(); }
+
+Pixmap::Pixmap(Pixmap&& other) noexcept
+    : pixels_(other.pixels_), width_(other.width_), height_(other.height_), mapped_(other.mapped_) {
+  other.pixels_ = nullptr;
+  other.width_ = other.height_ = 0;
+  other.mapped_ = false;
+}
+
+Pixmap& Pixmap::operator=(Pixmap&& other) noexcept {
+  if (this != &other) {
+    release();
+    pixels_ = other.pixels_;
+    width_ = other.width_;
+    height_ = other.height_;
+    mapped_ = other.mapped_;
+    other.pixels_ = nullptr;
+    other.width_ = other.height_ = 0;
+    other.mapped_ = false;
+  }
+  return *this;
+}
+
+void Pixmap::release() {
+  if (pixels_ != nullptr) {
+    if (mapped_) munmap(pixels_, mapped_length(bytes()));
+    else std::free(pixels_);
+  }
+  pixels_ = nullptr;
+  width_ = height_ = 0;
+  mapped_ = false;
+}
+
+// ---- Whole pixels ----------------------------------------------------------------------------
+
+void fill(Pixmap& dst, Irect area, std::uint32_t argb) {
+  area = intersect(area, dst.bounds());
+  for (int y = area.y; y < area.bottom(); ++y) std::fill_n(dst.row(y) + area.x, area.w, argb);
+}
+
+void copy(Pixmap& dst, const Pixmap& src, Irect area) {
+  area = intersect(intersect(area, dst.bounds()), src.bounds());
+  if (area.empty() || dst.data() == src.data()) return;
+  const std::size_t bytes = static_cast<std::size_t>(area.w) * 4;
+  for (int y = area.y; y < area.bottom(); ++y) std::memcpy(dst.row(y) + area.x, src.row(y) + area.x, bytes);
+}
+
+// ---- Images ----------------------------------------------------------------------------------
+
+// A piece reaching outside its image is first cut to the image.
+void draw_image(Pixmap& dst, const Pixmap& src, Irect src_rect, Irect dst_rect, Tint tint, Irect clip) {
+  if (!dst || !src || tint.a == 0 || dst_rect.empty()) return;
+  const Irect piece = intersect(src_rect, src.bounds());
+  const Irect area = intersect(intersect(dst_rect, clip), dst.bounds());
+  if (piece.empty() || area.empty()) return;
+  const int col0 = area.x - dst_rect.x;
+  if (piece.w == dst_rect.w && piece.h == dst_rect.h) {
+    for (int y = area.y; y < area.bottom(); ++y)
+      blend_row(dst.row(y) + area.x, src.row(piece.y + (y - dst_rect.y)) + piece.x + col0, area.w, tint);
+    return;
+  }
+  Sampler sampler(src, piece, dst_rect.w, dst_rect.h, col0, area.w);
+  std::vector<std::uint32_t> samples(static_cast<std::size_t>(area.w));
+  for (int y = area.y; y < area.bottom(); ++y) {
+    sampler.row(y - dst_rect.y, samples.data());
+    blend_row(dst.row(y) + area.x, samples.data(), area.w, tint);
+  }
+}
+
+Pixmap scale(const Pixmap& src, Irect src_rect, int w, int h) {
+  const Irect piece = intersect(src_rect, src.bounds());
+  if (piece.empty() || w <= 0 || h <= 0) return {};
+  Pixmap out(w, h);
+  if (!out) return out;
+  if (piece.w == w && piece.h == h) {
+    for (int y = 0; y < h; ++y)
+      std::memcpy(out.row(y), src.row(piece.y + y) + piece.x, static_cast<std::size_t>(w) * 4);
+    return out;
+  }
+  Sampler sampler(src, piece, w, h, 0, w);
+  for (int y = 0; y < h; ++y) sampler.row(y, out.row(y));
+  return out;
+}
+
+// ---- Shapes ----------------------------------------------------------------------------------
+
+namespace {
+float overlap(float a0, float a1, float b0, float b1) { return std::clamp(std::min(a1, b1) - std::max(a0, b0), 0.0f, 1.0f); }
+}  // namespace
+
+float Round_Box::coverage(int x, int y) const {
+  const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+  const float box = overlap(fx, fx + 1, x0, x1) * overlap(fy, fy + 1, y0, y1);
+  if (box <= 0 || rx <= 0 || ry <= 0) return box;
+  const float cx = fx + 0.5f, cy = fy + 0.5f;
+  float dx = 0, dy = 0;
+  if (cx < x0 + rx) dx = cx - (x0 + rx);
+  else if (cx > x1 - rx) dx = cx - (x1 - rx);
+  if (cy < y0 + ry) dy = cy - (y0 + ry);
+  else if (cy > y1 - ry) dy = cy - (y1 - ry);
+  if (dx == 0 || dy == 0) return box;
+  // Distance to the corner's ellipse, to first order.
+  const float u = dx / rx, v = dy / ry;
+  const float f = u * u + v * v - 1;
+  const float gx = 2 * dx / (rx * rx), gy = 2 * dy / (ry * ry);
+  const float g = std::sqrt(gx * gx + gy * gy);
+  const float d = g > 0 ? f / g : 0;
+  return std::min(box, std::clamp(0.5f - d, 0.0f, 1.0f));
+}
+
+void Round_Box::full_span(int y, int& first, int& last) const {
+  const float fy = static_cast<float>(y);
+  first = 0, last = 0;
+  if (fy < y0 || fy + 1 > y1 || x1 - x0 < 1) return;
+  float inset = 0;
+  if (rx > 0 && ry > 0) {
+    // The corner's narrowest point over the row's height.
+    float dy = 0;
+    if (fy < y0 + ry) dy = (y0 + ry) - fy;
+    else if (fy + 1 > y1 - ry) dy = (fy + 1) - (y1 - ry);
+    dy = std::min(dy, ry);
+    inset = rx - rx * std::sqrt(std::max(0.0f, 1 - (dy / ry) * (dy / ry)));
+  }
+  first = ceil_px(x0 + inset);
+  last = floor_px(x1 - inset);
+  if (last < first) last = first;
+}
+
+Irect Round_Box::pixel_bounds() const {
+  if (!(x1 > x0) || !(y1 > y0)) return {};
+  const int px0 = floor_px(x0), py0 = floor_px(y0);
+  return {px0, py0, ceil_px(x1) - px0, ceil_px(y1) - py0};
+}
+
+void fill_box(Pixmap& dst, const Round_Box& box, const Color& top, const Color& bottom, float alpha, Irect clip) {
+  const Irect area = intersect(intersect(box.pixel_bounds(), clip), dst.bounds());
+  if (area.empty()) return;
+  const bool solid = same_color(top, bottom);
+  const int px0 = area.x, px1 = area.right();
+  const float height = std::max(box.y1 - box.y0, 1e-3f);
+  for (int y = area.y; y < area.bottom(); ++y) {
+    const float t = std::clamp((static_cast<float>(y) + 0.5f - box.y0) / height, 0.0f, 1.0f);
+    const Color c = solid ? top : lerp(top, bottom, t);
+    const float ca = c.a * alpha;
+    if (!(ca > 0)) continue;
+    std::uint32_t* row = dst.row(y);
+    int first = 0, last = 0;
+    box.full_span(y, first, last);
+    first = std::clamp(first, px0, px1);
+    last = std::clamp(last, first, px1);
+    for (int px = px0; px < first; ++px) blend(row[px], c.r, c.g, c.b, ca * box.coverage(px, y));
+    if (ca >= 1) {
+      std::uint32_t opaque = 0;
+      blend(opaque, c.r, c.g, c.b, 1);
+      std::fill(row + first, row + last, opaque);
+    } else {
+      blend_span(row + first, row + last, c.r, c.g, c.b, ca);
+    }
+    for (int px = last; px < px1; ++px) blend(row[px], c.r, c.g, c.b, ca * box.coverage(px, y));
+  }
+}
+
+void stroke_box(Pixmap& dst, const Round_Box& box, float width_x, float width_y, const Color& color, float alpha,
+                Irect clip) {
+  const float ca = color.a * alpha;
+  if (!(ca > 0) || !(width_x > 0 || width_y > 0)) return;
+  const Irect area = intersect(intersect(box.pixel_bounds(), clip), dst.bounds());
+  if (area.empty()) return;
+  // The outline lies inside the edge: the shape minus the shape inset by the stroke width.
+  const Round_Box inner{box.x0 + width_x, box.y0 + width_y, box.x1 - width_x, box.y1 - width_y,
+                        std::max(box.rx - width_x, 0.0f), std::max(box.ry - width_y, 0.0f)};
+  const bool has_inner = inner.x1 > inner.x0 && inner.y1 > inner.y0;
+  const int px0 = area.x, px1 = area.right();
+  for (int y = area.y; y < area.bottom(); ++y) {
+    std::uint32_t* row = dst.row(y);
+    int first = 0, last = 0;
+    if (has_inner) inner.full_span(y, first, last);
+    first = std::clamp(first, px0, px1);
+    last = std::clamp(last, first, px1);
+    for (int px = px0; px < px1; ++px) {
+      if (px == first && last > first) {
+        px = last - 1;  // wholly inside the inner shape: no outline there
+        continue;
+      }
+      const float cov = box.coverage(px, y) - (has_inner ? inner.coverage(px, y) : 0.0f);
+      if (cov > 0) blend(row[px], color.r, color.g, color.b, ca * std::min(cov, 1.0f));
+    }
+  }
+}
+
+}  // namespace platform::raster

@@ -1,0 +1,562 @@
+// The software drawing calls: buffers, blending values, bilinear samples, and above all that a
+// clipped call gives inside its clip exactly what the unclipped call gives.
+#include "platform/raster.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace platform::raster {
+namespace {
+
+std::string hex(std::uint32_t v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%08X", v);
+  return buf;
+}
+
+std::string str(const Irect& r) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "{%d,%d,%d,%d}", r.x, r.y, r.w, r.h);
+  return buf;
+}
+
+struct Rng {
+  std::mt19937 gen;
+  explicit Rng(unsigned seed) : gen(seed) {}
+  int in(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen); }  // inclusive
+  float real(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(gen); }
+  bool chance(int percent) { return in(0, 99) < percent; }
+  std::uint32_t word() { return static_cast<std::uint32_t>(gen()); }
+  // A pixel of an image: often fully transparent or opaque, as in real art.
+  std::uint32_t texel() {
+    const int kind = in(0, 3);
+    const std::uint32_t rgb = word() & 0xFFFFFFu;
+    if (kind == 0) return rgb;  // transparent, colour left behind
+    if (kind == 1) return 0xFF000000u | rgb;
+    return (static_cast<std::uint32_t>(in(1, 254)) << 24) | rgb;
+  }
+  Tint tint() {
+    if (chance(40)) return {};
+    return {static_cast<std::uint8_t>(in(0, 255)), static_cast<std::uint8_t>(in(0, 255)),
+            static_cast<std::uint8_t>(in(0, 255)), static_cast<std::uint8_t>(chance(30) ? 255 : in(0, 255))};
+  }
+  Color color() { return {real(0, 1), real(0, 1), real(0, 1), chance(40) ? 1.0f : real(0, 1)}; }
+};
+
+Pixmap random_pixmap(Rng& rng, int w, int h, bool opaque_only = false) {
+  Pixmap p(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) p.row(y)[x] = opaque_only ? (0xFF000000u | rng.word()) : rng.texel();
+  return p;
+}
+
+Pixmap clone(const Pixmap& src) {
+  Pixmap p(src.width(), src.height());
+  copy(p, src, src.bounds());
+  return p;
+}
+
+bool contains(const Irect& r, int x, int y) { return x >= r.x && x < r.right() && y >= r.y && y < r.bottom(); }
+
+// Draws over copies of `background` once with no clip and once through `clip`: inside the clip
+// the two must agree bit for bit, outside it the clipped copy must be left as it was.
+template <class Draw>
+void expect_clip_exact(const Pixmap& background, const Irect& clip, Draw draw, const std::string& what) {
+  Pixmap whole = clone(background);
+  draw(whole, Irect{-100000, -100000, 200000, 200000});
+  Pixmap part = clone(background);
+  draw(part, clip);
+  const Irect inside = intersect(clip, background.bounds());
+  for (int y = 0; y < background.height(); ++y) {
+    for (int x = 0; x < background.width(); ++x) {
+      const std::uint32_t want = contains(inside, x, y) ? whole.row(y)[x] : background.row(y)[x];
+      if (part.row(y)[x] != want) {
+        ADD_FAILURE() << what << " clip " << str(clip) << ": pixel (" << x << "," << y << ") is "
+                      << hex(part.row(y)[x]) << ", the unclipped call gives " << hex(want);
+        return;
+      }
+    }
+  }
+}
+
+Irect random_clip(Rng& rng, const Pixmap& dst) {
+  const int x = rng.in(-8, dst.width()), y = rng.in(-8, dst.height());
+  return {x, y, rng.in(0, dst.width() + 8), rng.in(0, dst.height() + 8)};
+}
+
+// ---- Pixmap ----------------------------------------------------------------------------------
+
+TEST(Pixmap, IsZeroFilledAndWritableAtEverySizeClass) {
+  struct Case {
+    int w, h;
+    bool dense;
+  };
+  // Below the mapping threshold, mapped, and a dense (large-page) frame.
+  for (const Case c : {Case{3, 5, false}, Case{127, 128, false}, Case{300, 200, false}, Case{1080, 1920, true},
+                       Case{1, 16384, true}}) {
+    Pixmap p(c.w, c.h, c.dense);
+    ASSERT_TRUE(p) << c.w << "x" << c.h;
+    EXPECT_EQ(p.width(), c.w);
+    EXPECT_EQ(p.height(), c.h);
+    EXPECT_EQ(p.bytes(), static_cast<std::size_t>(c.w) * c.h * 4);
+    if (c.dense) {
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p.data()) % (2u << 20), 0u);
+    }
+    const std::uint32_t* d = p.data();
+    const std::size_t n = static_cast<std::size_t>(c.w) * c.h;
+    std::size_t nonzero = 0;
+    for (std::size_t i = 0; i < n; ++i) nonzero += d[i] != 0;
+    EXPECT_EQ(nonzero, 0u) << c.w << "x" << c.h;
+    p.row(0)[0] = 0x11223344u;
+    p.row(c.h - 1)[c.w - 1] = 0x55667788u;
+    EXPECT_EQ(p.data()[0], 0x11223344u);
+    EXPECT_EQ(p.data()[n - 1], 0x55667788u);
+  }
+}
+
+TEST(Pixmap, RefusesSizesOutOfRange) {
+  for (const auto& [w, h] : std::vector<std::pair<int, int>>{{0, 10}, {10, 0}, {-1, 5}, {5, -7}, {16385, 1}, {1, 16385}}) {
+    Pixmap p(w, h);
+    EXPECT_FALSE(p) << w << "x" << h;
+    EXPECT_EQ(p.width(), 0);
+    EXPECT_EQ(p.height(), 0);
+    EXPECT_EQ(p.data(), nullptr);
+    EXPECT_TRUE(p.bounds().empty());
+  }
+  EXPECT_TRUE(Pixmap(16384, 2));
+}
+
+TEST(Pixmap, MovesOwnership) {
+  for (const int side : {4, 400}) {  // one allocated, one mapped
+    Pixmap a(side, side);
+    a.row(1)[2] = 0xCAFEF00Du;
+    const std::uint32_t* pixels = a.data();
+    Pixmap b(std::move(a));
+    EXPECT_FALSE(a);
+    EXPECT_EQ(a.width(), 0);
+    EXPECT_EQ(b.data(), pixels);
+    EXPECT_EQ(b.row(1)[2], 0xCAFEF00Du);
+    Pixmap c(7, 7);
+    c = std::move(b);  // c's own buffer is released
+    EXPECT_FALSE(b);
+    EXPECT_EQ(c.width(), side);
+    EXPECT_EQ(c.data(), pixels);
+    c = Pixmap();
+    EXPECT_FALSE(c);
+  }
+}
+
+// ---- Rectangles, fill, copy ------------------------------------------------------------------
+
+TEST(Irect, IntersectAndUnite) {
+  struct Case {
+    Irect a, b, common, both;
+  };
+  const Case cases[] = {
+      {{0, 0, 10, 10}, {5, 5, 10, 10}, {5, 5, 5, 5}, {0, 0, 15, 15}},
+      {{0, 0, 10, 10}, {10, 0, 5, 5}, {}, {0, 0, 15, 10}},        // touching edges do not meet
+      {{-5, -5, 3, 3}, {0, 0, 0, 0}, {}, {-5, -5, 3, 3}},         // an empty one is ignored
+      {{0, 0, 0, 4}, {2, 2, 0, 0}, {}, {}},                       // both empty
+      {{2, 3, 4, 5}, {-100, -100, 1000, 1000}, {2, 3, 4, 5}, {-100, -100, 1000, 1000}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(intersect(c.a, c.b), c.common) << str(c.a) << " " << str(c.b);
+    EXPECT_EQ(intersect(c.b, c.a), c.common) << str(c.a) << " " << str(c.b);
+    EXPECT_EQ(unite(c.a, c.b), c.both) << str(c.a) << " " << str(c.b);
+    EXPECT_EQ(unite(c.b, c.a), c.both) << str(c.a) << " " << str(c.b);
+  }
+}
+
+TEST(Raster, FillAndCopyStayInsideThePixmap) {
+  Pixmap a(9, 7);
+  fill(a, {-3, 5, 6, 10}, 0xFF112233u);  // only x 0..2, y 5..6 lie inside
+  Pixmap b(9, 7);
+  fill(b, b.bounds(), 0xFFFFFFFFu);
+  copy(b, a, {1, 4, 100, 100});
+  for (int y = 0; y < 7; ++y) {
+    for (int x = 0; x < 9; ++x) {
+      const bool filled = x < 3 && y >= 5;
+      EXPECT_EQ(a.row(y)[x], filled ? 0xFF112233u : 0u) << x << "," << y;
+      const bool copied = x >= 1 && y >= 4;
+      EXPECT_EQ(b.row(y)[x], copied ? a.row(y)[x] : 0xFFFFFFFFu) << x << "," << y;
+    }
+  }
+}
+
+// ---- Image blending --------------------------------------------------------------------------
+
+TEST(DrawImage, BlendsPixelForPixelWithRoundedValues) {
+  struct Case {
+    std::uint32_t src, dst;
+    Tint tint;
+    std::uint32_t want;
+  };
+  const Case cases[] = {
+      {0x00FFFFFFu, 0xFF123456u, {}, 0xFF123456u},                    // transparent: untouched
+      {0xFF102030u, 0xFF123456u, {}, 0xFF102030u},                    // opaque: replaced
+      {0x80FF0000u, 0xFF0000FFu, {}, 0xFF80007Fu},                    // 128/255 red over blue
+      {0x80FF8040u, 0x00000000u, {}, 0x80804020u},                    // over transparent black
+      {0x40FFFFFFu, 0x80000000u, {}, 0xA0404040u},                    // alpha 64 + 128·191/255 = 64 + 95.9
+      {0xFFFFFFFFu, 0xFF000000u, {255, 255, 255, 128}, 0xFF808080u},  // tint alpha fades
+      {0xFFC86432u, 0xFF000000u, {128, 255, 0, 255}, 0xFF646400u},    // 200·128/255 = 100.4
+      {0xFFFFFFFFu, 0xFF000000u, {255, 255, 255, 0}, 0xFF000000u},    // fully faded
+  };
+  for (const Case& c : cases) {
+    // Eleven pixels wide: the same pixel goes through both the 4-wide and the single paths.
+    Pixmap src(11, 1), dst(11, 1);
+    fill(src, src.bounds(), c.src);
+    fill(dst, dst.bounds(), c.dst);
+    draw_image(dst, src, src.bounds(), dst.bounds(), c.tint, dst.bounds());
+    for (int x = 0; x < 11; ++x) EXPECT_EQ(hex(dst.row(0)[x]), hex(c.want)) << hex(c.src) << " over " << hex(c.dst);
+  }
+}
+
+TEST(DrawImage, BilinearSamplesFollowPixelCentres) {
+  struct Case {
+    std::vector<std::uint8_t> src;  // grey levels of one opaque row
+    int w;
+    std::vector<std::uint8_t> want;
+  };
+  const Case cases[] = {
+      {{0, 255}, 4, {0, 64, 191, 255}},          // up: edges repeat, 0.25 and 0.75 between
+      {{0, 100, 200, 255}, 2, {50, 228}},        // down: 227.5 rounds up
+      {{10, 20, 30}, 3, {10, 20, 30}},           // equal: the texels themselves
+      {{0, 90}, 3, {0, 45, 90}},                 // centre pixel between both
+      {{77}, 5, {77, 77, 77, 77, 77}},           // a single texel fills
+  };
+  for (const Case& c : cases) {
+    const int sw = static_cast<int>(c.src.size());
+    Pixmap src(sw, 1);
+    for (int x = 0; x < sw; ++x) src.row(0)[x] = 0xFF000000u | c.src[static_cast<std::size_t>(x)] * 0x010101u;
+    for (const bool vertical : {false, true}) {
+      // The same along the other axis, with the piece's height or width kept as is.
+      Pixmap s(vertical ? 1 : sw, vertical ? sw : 1);
+      for (int i = 0; i < sw; ++i) (vertical ? s.row(i)[0] : s.row(0)[i]) = src.row(0)[i];
+      const Pixmap out = vertical ? scale(s, s.bounds(), 1, c.w) : scale(s, s.bounds(), c.w, 1);
+      ASSERT_TRUE(out);
+      for (int i = 0; i < c.w; ++i) {
+        const std::uint32_t px = vertical ? out.row(i)[0] : out.row(0)[i];
+        EXPECT_EQ(hex(px), hex(0xFF000000u | c.want[static_cast<std::size_t>(i)] * 0x010101u))
+            << "sample " << i << (vertical ? " (vertical)" : "");
+      }
+    }
+  }
+}
+
+struct Scale_Case {
+  int sw, sh, dw, dh;
+};
+// Up, down, equal, each axis its own way, extremes.
+const Scale_Case scale_cases[] = {
+    {13, 11, 13, 11}, {7, 5, 23, 17}, {40, 36, 27, 25}, {160, 160, 135, 135}, {10, 30, 25, 12},
+    {1, 1, 9, 9},     {2, 2, 50, 3},  {64, 64, 3, 5},   {5, 1, 5, 19},        {33, 17, 33, 40},
+};
+
+// A sprite sheet with the piece somewhere inside and other pixels all round it.
+struct Sheet {
+  Pixmap pixels;
+  Irect piece;
+};
+Sheet random_sheet(Rng& rng, int pw, int ph) {
+  Sheet s;
+  s.pixels = random_pixmap(rng, pw + rng.in(0, 9), ph + rng.in(0, 9));
+  s.piece = {rng.in(0, s.pixels.width() - pw), rng.in(0, s.pixels.height() - ph), pw, ph};
+  return s;
+}
+
+Irect random_placement(Rng& rng, const Pixmap& dst, int w, int h) {
+  // Inside, across an edge, at negative positions or wholly outside.
+  return {rng.in(-w - 3, dst.width() + 2), rng.in(-h - 3, dst.height() + 2), w, h};
+}
+
+TEST(DrawImage, ClippedDrawEqualsUnclippedDraw) {
+  Rng rng(20240601);
+  for (const Scale_Case& c : scale_cases) {
+    for (int round = 0; round < 30; ++round) {
+      const Sheet sheet = random_sheet(rng, c.sw, c.sh);
+      const Pixmap background = random_pixmap(rng, rng.in(20, 70), rng.in(20, 70), rng.chance(70));
+      const Irect dst_rect = random_placement(rng, background, c.dw, c.dh);
+      const Tint tint = rng.tint();
+      const std::string what = std::to_string(c.sw) + "x" + std::to_string(c.sh) + " to " + str(dst_rect);
+      for (int k = 0; k < 4; ++k) {
+        expect_clip_exact(
+            background, random_clip(rng, background),
+            [&](Pixmap& dst, const Irect& clip) { draw_image(dst, sheet.pixels, sheet.piece, dst_rect, tint, clip); },
+            what);
+      }
+      if (HasFailure()) return;
+    }
+  }
+}
+
+TEST(DrawImage, ScaledPieceDrawnOneToOneGivesTheScaledDraw) {
+  Rng rng(7);
+  for (const Scale_Case& c : scale_cases) {
+    for (int round = 0; round < 20; ++round) {
+      const Sheet sheet = random_sheet(rng, c.sw, c.sh);
+      const Pixmap background = random_pixmap(rng, 60, 50, rng.chance(70));
+      const Irect dst_rect = random_placement(rng, background, c.dw, c.dh);
+      const Irect clip = rng.chance(50) ? background.bounds() : random_clip(rng, background);
+      const Tint tint = rng.tint();
+      const Pixmap piece = scale(sheet.pixels, sheet.piece, c.dw, c.dh);
+      ASSERT_TRUE(piece);
+      ASSERT_EQ(piece.width(), c.dw);
+      ASSERT_EQ(piece.height(), c.dh);
+      Pixmap direct = clone(background), through = clone(background);
+      draw_image(direct, sheet.pixels, sheet.piece, dst_rect, tint, clip);
+      draw_image(through, piece, piece.bounds(), dst_rect, tint, clip);
+      ASSERT_EQ(std::memcmp(direct.data(), through.data(), direct.bytes()), 0)
+          << c.sw << "x" << c.sh << " to " << str(dst_rect) << " clip " << str(clip);
+    }
+  }
+}
+
+TEST(DrawImage, FlatPiecesStayFlatAtAnySize) {
+  // Three pieces side by side, each of one colour (one of them translucent), the sheet's other
+  // pixels of a fourth: scaling a piece must neither darken its edges nor take in a neighbour.
+  const std::uint32_t colours[] = {0xFF2080F0u, 0x80FF4000u, 0xFF00FF00u};
+  Pixmap sheet(3 * 12 + 2, 14);
+  fill(sheet, sheet.bounds(), 0x00000000u);
+  for (int i = 0; i < 3; ++i) fill(sheet, {1 + 12 * i, 1, 12, 12}, colours[i]);
+  const std::pair<int, int> sizes[] = {{12, 12}, {30, 7}, {5, 5}, {1, 40}, {97, 97}, {13, 11}};
+  for (int i = 0; i < 3; ++i) {
+    const Irect piece{1 + 12 * i, 1, 12, 12};
+    Pixmap one(1, 1);
+    fill(one, one.bounds(), 0xFF606060u);
+    Pixmap single(1, 1);
+    fill(single, single.bounds(), colours[i]);
+    draw_image(one, single, single.bounds(), one.bounds(), {}, one.bounds());
+    const std::uint32_t over_grey = one.row(0)[0];
+    for (const auto& [w, h] : sizes) {
+      const Pixmap s = scale(sheet, piece, w, h);
+      ASSERT_TRUE(s);
+      Pixmap dst(w + 4, h + 4);
+      fill(dst, dst.bounds(), 0xFF606060u);
+      draw_image(dst, sheet, piece, {2, 2, w, h}, {}, dst.bounds());
+      for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+          ASSERT_EQ(hex(s.row(y)[x]), hex(colours[i])) << "piece " << i << " at " << w << "x" << h;
+          ASSERT_EQ(hex(dst.row(y + 2)[x + 2]), hex(over_grey)) << "piece " << i << " at " << w << "x" << h;
+        }
+      }
+    }
+  }
+}
+
+TEST(DrawImage, PieceOutsideItsImageIsCutAndEmptyCallsDrawNothing) {
+  Rng rng(3);
+  const Pixmap src = random_pixmap(rng, 8, 8, true);
+  Pixmap dst(10, 10);
+  fill(dst, dst.bounds(), 0xFF336699u);
+  draw_image(dst, src, {6, 6, 10, 10}, {0, 0, 10, 10}, {}, dst.bounds());  // reads only inside src
+  EXPECT_EQ(dst.row(0)[0], src.row(6)[6]);
+  EXPECT_EQ(dst.row(9)[9], src.row(7)[7]);
+  Pixmap untouched(10, 10);
+  fill(untouched, untouched.bounds(), 0xFF336699u);
+  Pixmap before = clone(untouched);
+  const Irect nothing[] = {{20, 20, 4, 4}, {0, 0, 0, 5}};
+  for (const Irect& r : nothing) {
+    draw_image(untouched, src, r, untouched.bounds(), {}, untouched.bounds());  // empty piece
+    draw_image(untouched, src, src.bounds(), r, {}, untouched.bounds());        // empty target
+    draw_image(untouched, src, src.bounds(), untouched.bounds(), {}, r);        // empty clip
+  }
+  draw_image(untouched, Pixmap(), {0, 0, 4, 4}, untouched.bounds(), {}, untouched.bounds());
+  EXPECT_EQ(std::memcmp(untouched.data(), before.data(), before.bytes()), 0);
+  EXPECT_FALSE(scale(src, {0, 0, 0, 3}, 4, 4));
+  EXPECT_FALSE(scale(src, src.bounds(), 0, 4));
+}
+
+// ---- Shapes ----------------------------------------------------------------------------------
+
+Round_Box random_box(Rng& rng) {
+  Round_Box b;
+  b.x0 = rng.real(-12, 50);
+  b.y0 = rng.real(-12, 40);
+  b.x1 = b.x0 + (rng.chance(10) ? rng.real(0, 1.5f) : rng.real(1, 45));
+  b.y1 = b.y0 + (rng.chance(10) ? rng.real(0, 1.5f) : rng.real(1, 45));
+  if (rng.chance(30)) {  // pixel-aligned edges
+    b.x0 = std::round(b.x0), b.y0 = std::round(b.y0), b.x1 = std::round(b.x1), b.y1 = std::round(b.y1);
+  }
+  if (rng.chance(70)) {
+    const float most = std::min(b.x1 - b.x0, b.y1 - b.y0) / 2;
+    b.rx = rng.real(0, std::max(most, 0.0f));
+    b.ry = rng.chance(70) ? b.rx : rng.real(0, std::max(most, 0.0f));
+  }
+  return b;
+}
+
+TEST(Shapes, ClippedFillAndStrokeEqualUnclipped) {
+  Rng rng(99);
+  for (int round = 0; round < 300; ++round) {
+    const Pixmap background = random_pixmap(rng, rng.in(10, 60), rng.in(10, 50), rng.chance(70));
+    const Round_Box box = random_box(rng);
+    const Color top = rng.color(), bottom = rng.chance(40) ? top : rng.color();
+    const float alpha = rng.chance(40) ? 1.0f : rng.real(0, 1);
+    const float wx = rng.real(0.2f, 6), wy = rng.chance(60) ? wx : rng.real(0.2f, 6);
+    const std::string what = "box {" + std::to_string(box.x0) + "," + std::to_string(box.y0) + "," +
+                             std::to_string(box.x1) + "," + std::to_string(box.y1) + " r " + std::to_string(box.rx) +
+                             "," + std::to_string(box.ry) + "}";
+    for (int k = 0; k < 3; ++k) {
+      const Irect clip = random_clip(rng, background);
+      expect_clip_exact(
+          background, clip, [&](Pixmap& dst, const Irect& c) { fill_box(dst, box, top, bottom, alpha, c); },
+          "fill " + what);
+      expect_clip_exact(
+          background, clip, [&](Pixmap& dst, const Irect& c) { stroke_box(dst, box, wx, wy, top, alpha, c); },
+          "stroke " + what);
+    }
+    if (HasFailure()) return;
+  }
+}
+
+TEST(Shapes, PixelBoundsHoldEveryTouchedPixel) {
+  Rng rng(5);
+  for (int round = 0; round < 200; ++round) {
+    const Round_Box box = random_box(rng);
+    const Irect b = box.pixel_bounds();
+    if (box.x1 > box.x0 && box.y1 > box.y0) {
+      EXPECT_EQ(b.x, static_cast<int>(std::floor(box.x0)));
+      EXPECT_EQ(b.y, static_cast<int>(std::floor(box.y0)));
+      EXPECT_EQ(b.right(), static_cast<int>(std::ceil(box.x1)));
+      EXPECT_EQ(b.bottom(), static_cast<int>(std::ceil(box.y1)));
+    } else {
+      EXPECT_TRUE(b.empty());
+    }
+    Pixmap dst(80, 70);
+    fill_box(dst, box, {1, 1, 1, 1}, {1, 1, 1, 1}, 1, dst.bounds());
+    stroke_box(dst, box, 2, 2, {1, 1, 1, 1}, 1, dst.bounds());
+    for (int y = 0; y < 70; ++y)
+      for (int x = 0; x < 80; ++x)
+        if (!contains(b, x, y)) {
+          ASSERT_EQ(dst.row(y)[x], 0u) << x << "," << y << " outside " << str(b);
+        }
+  }
+}
+
+// The per-pixel blend of a colour at coverage a, in floating point, as the shapes' edges use it.
+std::uint32_t float_blend(std::uint32_t dst, const Color& c, float a) {
+  const float k = 1 - a;
+  const auto mix = [&](float s, std::uint32_t d) {
+    return static_cast<std::uint32_t>(s * 255.0f * a + static_cast<float>(d) * k + 0.5f);
+  };
+  return (mix(1, dst >> 24) << 24) | (mix(c.r, (dst >> 16) & 0xFF) << 16) | (mix(c.g, (dst >> 8) & 0xFF) << 8) |
+         mix(c.b, dst & 0xFF);
+}
+
+TEST(Shapes, TranslucentFillIsWithinOneOfTheExactBlend) {
+  // Every background level in every channel, under colours and alphas of all kinds.
+  Pixmap background(256, 4);
+  for (int x = 0; x < 256; ++x) {
+    const auto v = static_cast<std::uint32_t>(x), w = static_cast<std::uint32_t>(255 - x);
+    background.row(0)[x] = v * 0x01010101u;
+    background.row(1)[x] = (w << 24) | (v << 16) | (w << 8) | ((v * 7) & 0xFF);
+    background.row(2)[x] = 0xFF000000u | (((v * 13) & 0xFF) << 16) | v;
+    background.row(3)[x] = (v << 24) | 0xFFFFFFu;
+  }
+  const Color colours[] = {{0, 0, 0, 1}, {1, 1, 1, 1}, {0.2f, 0.5f, 0.9f, 1}, {1, 0, 0.5f, 0.7f}, {0.33f, 0.66f, 0.01f, 0.5f}};
+  const float alphas[] = {0.001f, 0.1f, 0.25f, 1.0f / 3, 0.5f, 0.6f, 0.75f, 0.9f, 0.999f};
+  int exact = 0, total = 0;
+  for (const Color& c : colours) {
+    for (const float alpha : alphas) {
+      Pixmap dst = clone(background);
+      fill_box(dst, Round_Box{0, 0, 256, 4, 0, 0}, c, c, alpha, dst.bounds());
+      for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 256; ++x) {
+          const std::uint32_t want = float_blend(background.row(y)[x], c, c.a * alpha), got = dst.row(y)[x];
+          for (int ch = 0; ch < 32; ch += 8) {
+            const int d = static_cast<int>((got >> ch) & 0xFF) - static_cast<int>((want >> ch) & 0xFF);
+            ASSERT_LE(std::abs(d), 1) << hex(background.row(y)[x]) << " alpha " << c.a * alpha << ": " << hex(got)
+                                      << " against " << hex(want);
+            exact += d == 0;
+            ++total;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(exact, total * 9 / 10);  // off by one only near the rounding boundaries
+}
+
+TEST(Shapes, GradientRunsFromTopColourToBottomColour) {
+  const Color top{1, 0, 0, 1}, bottom{0, 0, 1, 1};
+  Pixmap dst(6, 200);
+  fill_box(dst, Round_Box{0, 0, 6, 200, 0, 0}, top, bottom, 1, dst.bounds());
+  const auto red = [&](int y) { return static_cast<int>((dst.row(y)[3] >> 16) & 0xFF); };
+  const auto blue = [&](int y) { return static_cast<int>(dst.row(y)[3] & 0xFF); };
+  EXPECT_GE(red(0), 254);
+  EXPECT_LE(blue(0), 1);
+  EXPECT_LE(red(199), 1);
+  EXPECT_GE(blue(199), 254);
+  EXPECT_NEAR(red(100), 127, 1);
+  for (int y = 1; y < 200; ++y) {
+    EXPECT_LE(red(y), red(y - 1)) << y;
+    EXPECT_GE(blue(y), blue(y - 1)) << y;
+    EXPECT_EQ(dst.row(y)[0], dst.row(y)[5]) << y;
+    EXPECT_EQ(dst.row(y)[0] >> 24, 0xFFu) << y;
+  }
+  // Equal colours: every row the same.
+  Pixmap solid(3, 50);
+  const Color c{0.3f, 0.6f, 0.9f, 0.8f};
+  fill_box(solid, Round_Box{0, 0.4f, 3, 49.6f, 0, 0}, c, c, 0.5f, solid.bounds());
+  for (int y = 2; y < 49; ++y) EXPECT_EQ(solid.row(y)[1], solid.row(1)[1]) << y;
+}
+
+TEST(Shapes, OpaqueAlignedBoxFillsExactlyItsPixels) {
+  Pixmap dst(12, 10);
+  fill(dst, dst.bounds(), 0xFF000000u);
+  fill_box(dst, Round_Box{2, 3, 9, 7, 0, 0}, {1, 0.5f, 0, 1}, {1, 0.5f, 0, 1}, 1, dst.bounds());
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 12; ++x) {
+      const bool in = x >= 2 && x < 9 && y >= 3 && y < 7;
+      EXPECT_EQ(hex(dst.row(y)[x]), hex(in ? 0xFFFF8000u : 0xFF000000u)) << x << "," << y;
+    }
+  // A 1-pixel outline of the same box: the border ring only.
+  Pixmap ring(12, 10);
+  stroke_box(ring, Round_Box{2, 3, 9, 7, 0, 0}, 1, 1, {1, 1, 1, 1}, 1, ring.bounds());
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 12; ++x) {
+      const bool in = x >= 2 && x < 9 && y >= 3 && y < 7;
+      const bool edge = in && (x == 2 || x == 8 || y == 3 || y == 6);
+      EXPECT_EQ(hex(ring.row(y)[x]), hex(edge ? 0xFFFFFFFFu : 0u)) << x << "," << y;
+    }
+}
+
+// ---- The vector paths and the plain loops ----------------------------------------------------
+
+// A fixed set of draws whose pixels are recorded: this suite is also built on the plain loops,
+// and both builds must give these same bits.
+TEST(Raster, FixedDrawsGiveTheRecordedPixels) {
+  Rng rng(424242);
+  Pixmap frame = random_pixmap(rng, 97, 83, true);
+  for (int i = 0; i < 40; ++i) {
+    const Scale_Case& c = scale_cases[static_cast<std::size_t>(i) % std::size(scale_cases)];
+    const Sheet sheet = random_sheet(rng, c.sw, c.sh);
+    const Irect place = random_placement(rng, frame, c.dw, c.dh);
+    const Tint tint = rng.tint();
+    draw_image(frame, sheet.pixels, sheet.piece, place, tint, random_clip(rng, frame));
+    const Round_Box box = random_box(rng);
+    const Color top = rng.color(), bottom = rng.color();
+    const float alpha = rng.real(0, 1);
+    fill_box(frame, box, top, bottom, alpha, random_clip(rng, frame));
+    const Round_Box outline = random_box(rng);
+    const Color line = rng.color();
+    stroke_box(frame, outline, 1.5f, 1.5f, line, 1, frame.bounds());
+  }
+  std::uint64_t hash = 1469598103934665603ull;
+  for (int y = 0; y < frame.height(); ++y)
+    for (int x = 0; x < frame.width(); ++x) {
+      hash ^= frame.row(y)[x];
+      hash *= 1099511628211ull;
+    }
+  EXPECT_EQ(hash, 17906297502141254450ull);
+}
+
+}  // namespace
+}  // namespace platform::raster
