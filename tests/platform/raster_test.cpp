@@ -450,6 +450,33 @@ std::uint32_t float_blend(std::uint32_t dst, const Color& c, float a) {
          mix(c.b, dst & 0xFF);
 }
 
+TEST(Shapes, EdgesAreCoveredByTheirFractionAndMirrorAlike) {
+  // Fractional edges: pixel 2 is three quarters inside, pixel 7 half.
+  Pixmap line(10, 1);
+  fill(line, line.bounds(), 0xFF000000u);
+  fill_box(line, Round_Box{2.25f, 0, 7.5f, 1, 0, 0}, {1, 1, 1, 1}, {1, 1, 1, 1}, 1, line.bounds());
+  const std::uint32_t levels[] = {0, 0, 191, 255, 255, 255, 255, 128, 0, 0};
+  for (int x = 0; x < 10; ++x) EXPECT_EQ(hex(line.row(0)[x]), hex(0xFF000000u | levels[x] * 0x010101u)) << x;
+
+  // A rounded box centred in the pixmap, filled and outlined, looks the same mirrored both ways.
+  const Round_Box box{3.25f, 2.5f, 36.75f, 27.5f, 6.5f, 4.25f};
+  const Color c{0.8f, 0.4f, 0.2f, 0.9f};
+  for (const bool outline : {false, true}) {
+    Pixmap p(40, 30);
+    fill(p, p.bounds(), 0xFF102030u);
+    if (outline) stroke_box(p, box, 1.5f, 2.25f, c, 0.75f, p.bounds());
+    else fill_box(p, box, c, c, 0.75f, p.bounds());
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x) {
+        ASSERT_EQ(hex(p.row(y)[x]), hex(p.row(y)[39 - x])) << (outline ? "outline " : "fill ") << x << "," << y;
+        ASSERT_EQ(hex(p.row(y)[x]), hex(p.row(29 - y)[x])) << (outline ? "outline " : "fill ") << x << "," << y;
+      }
+    EXPECT_NE(p.row(15)[3], 0xFF102030u) << "the left edge is drawn";
+    EXPECT_NE(p.row(15)[3], p.row(15)[5]) << "the left edge is a blend";
+    EXPECT_NE(p.row(2)[20], 0xFF102030u) << "the top edge is drawn";
+  }
+}
+
 TEST(Shapes, TranslucentFillIsWithinOneOfTheExactBlend) {
   // Every background level in every channel, under colours and alphas of all kinds.
   Pixmap background(256, 4);
