@@ -194,8 +194,16 @@ void idle() {
   fs::remove_all(documents);
 }
 
+// What the frames of an animation redrew: the share of the frame's pixels, and how many
+// frames started from the kept image of the still layers.
+struct Redrawn {
+  double pixels = 0;  // summed over the frames
+  int from_still = 0;
+  int frames = 0;
+};
+
 // CPU time of each frame (advance one frame step, draw) from now until nothing animates.
-std::vector<double> frame_costs(platform::Ui_Harness& ui, double at_most_ms) {
+std::vector<double> frame_costs(platform::Ui_Harness& ui, double at_most_ms, Redrawn* redrawn = nullptr) {
   std::vector<double> costs;
   auto& stage = ui.stage();
   for (double t = 0; t < at_most_ms && stage.animating(); t += platform::frame_ms) {
@@ -204,6 +212,12 @@ std::vector<double> frame_costs(platform::Ui_Harness& ui, double at_most_ms) {
     stage.collect_garbage();
     ui.session().backend().render(stage);
     costs.push_back(cpu_ms() - t0);
+    if (redrawn != nullptr) {
+      const auto r = ui.session().backend().last_redraw();
+      redrawn->pixels += static_cast<double>(r.pixels);
+      redrawn->from_still += r.from_still_layer ? 1 : 0;
+      ++redrawn->frames;
+    }
   }
   return costs;
 }
@@ -222,15 +236,17 @@ void animation() {
   options.screen_width = 1080;
   options.screen_height = 1920;
   options.documents_dir = documents;
-  auto report = [&](const char* what, const std::vector<double>& costs) {
+  auto report = [&](const char* what, const std::vector<double>& costs, const Redrawn& redrawn) {
     if (costs.empty()) {
       std::printf("animation %s: FAILED (nothing animated)\n", what);
       return;
     }
     const double ratio = worst(costs) / floor_med;
     std::printf("animation %s (1080x1920): %zu frames, median %.3f ms, worst %.3f ms CPU = worst %.2f x floor "
-                "(target <= 4) %s\n",
-                what, costs.size(), median(costs), worst(costs), ratio, ratio <= 4 ? "MET" : "MISSED");
+                "(target <= 4) %s; %.0f %% of the pixels redrawn per frame, %d of %d frames from the still layers\n",
+                what, costs.size(), median(costs), worst(costs), ratio, ratio <= 4 ? "MET" : "MISSED",
+                redrawn.frames > 0 ? 100.0 * redrawn.pixels / redrawn.frames / (1080.0 * 1920.0) : 0.0,
+                redrawn.from_still, redrawn.frames);
   };
   {
     platform::Ui_Harness ui(Build_App, options);
@@ -242,11 +258,12 @@ void animation() {
     ui.session().backend().render(ui.stage());
     // The list slides to the apps list and back.
     if (!ui.tap_text("More Electrical Apps")) std::printf("animation list slide: no apps item\n");
-    std::vector<double> costs = frame_costs(ui, 3000);
+    Redrawn slide;
+    std::vector<double> costs = frame_costs(ui, 3000, &slide);
     ui.key("back");
-    const std::vector<double> back = frame_costs(ui, 3000);
+    const std::vector<double> back = frame_costs(ui, 3000, &slide);
     costs.insert(costs.end(), back.begin(), back.end());
-    report("list slide to the apps list and back", costs);
+    report("list slide to the apps list and back", costs, slide);
 
     // The keypad rises over the input window of the calculator.
     ui.tap_text("Conductor Ampacity");
@@ -255,7 +272,9 @@ void animation() {
     ui.advance(1500);
     ui.session().backend().render(ui.stage());
     if (!ui.tap_widget("Input_Widget")) std::printf("animation keypad: no input field\n");
-    report("keypad rising", frame_costs(ui, 3000));
+    Redrawn rise;
+    const std::vector<double> rising = frame_costs(ui, 3000, &rise);
+    report("keypad rising", rising, rise);
   }
   fs::remove_all(documents);
 }

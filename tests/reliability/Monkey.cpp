@@ -97,12 +97,13 @@ class Monkey {
   Monkey_Result run() {
     start_app();
     if (!ui_ || !ui_->ok()) return fail("the app did not start: " + ui_->error());
-    ui_->advance(300);
+    advance(300);
     if (!check("after the start")) return result_;
     for (long event = 1; event <= options_.Events; ++event) {
       event_ = event;
       const std::string what = act();
       remember(what);
+      draw();
       if (ui_->session().exit_requested()) {
         restart();
         if (!check("after a fresh start")) return result_;
@@ -111,7 +112,7 @@ class Monkey {
       }
       if (!check("after " + what)) return result_;
       const double step = time_step();
-      ui_->advance(step);
+      advance(step);
       if (!check("after a time step of " + std::to_string(step) + " ms following " + what)) return result_;
       result_.Events_Run = event;
     }
@@ -119,6 +120,29 @@ class Monkey {
   }
 
  private:
+  // Moves the clock; with Draw_Frames, frame by frame, drawing each (a long wait draws its
+  // first 45 frames, then the rest of it in one go).
+  void advance(double ms) {
+    if (!options_.Draw_Frames) {
+      ui_->advance(ms);
+      return;
+    }
+    constexpr double frame = 1000.0 / 60;
+    for (int i = 0; ms > 0 && i < 45; ++i) {
+      const double step = std::min(ms, frame);
+      ui_->advance(step);
+      ms -= step;
+      draw();
+    }
+    if (ms > 0) {
+      ui_->advance(ms);
+      draw();
+    }
+  }
+  void draw() {
+    if (options_.Draw_Frames) ui_->session().backend().render(ui_->stage());
+  }
+
   platform::Harness_Options harness_options() const {
     platform::Harness_Options o;
     o.screen_width = options_.Width;
@@ -139,7 +163,7 @@ class Monkey {
     ++result_.Restarts;
     remember("(the app asked to end: a fresh app starts)");
     start_app();
-    ui_->advance(300);
+    advance(300);
   }
 
   double uniform() { return std::uniform_real_distribution<double>(0, 1)(random_); }
@@ -161,13 +185,13 @@ class Monkey {
   void plan_calculation() {
     auto tap = [this](std::string name) {
       plan_.push_back([this, name] {
-        ui_->advance(300);
+        advance(300);
         return ui_->tap_widget(name) ? "planned tap " + name : std::string();
       });
     };
     auto choose_row = [this] {
       plan_.push_back([this]() -> std::string {
-        ui_->advance(300);
+        advance(300);
         if (scan_.dialog_rows.empty()) return "";
         const std::string row = scan_.dialog_rows[pick(scan_.dialog_rows.size())];
         return ui_->tap_text(row) ? "planned tap on the row \"" + row + "\"" : std::string();
@@ -227,7 +251,7 @@ class Monkey {
       for (int i = 0; i < moves; ++i) {
         const auto q = random_point();
         p = {p.x + (q.x - p.x) * 0.3f, p.y + (q.y - p.y) * 0.6f};
-        ui_->advance(static_cast<double>(pick(3)) * 1000.0 / 60);
+        advance(static_cast<double>(pick(3)) * 1000.0 / 60);
         ui_->touch(platform::Touch_Phase::moved, p.x, p.y);
       }
       ui_->touch(platform::Touch_Phase::ended, p.x, p.y);
@@ -244,7 +268,7 @@ class Monkey {
       what << "key " << key << (phase == platform::Key_Phase::up ? " up" : " down") << (handled ? " (handled)" : "");
     } else {
       const double ms = 100 + uniform() * 2900;
-      ui_->advance(ms);
+      advance(ms);
       what << "wait " << ms << " ms";
     }
     return what.str();

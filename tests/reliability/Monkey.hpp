@@ -28,6 +28,7 @@ struct Monkey_Options {
   long Events = 1000;
   std::string Documents;  // an existing, writable folder
   std::string Label;      // the screen's name in the test ("2x3"), for the replay line
+  bool Draw_Frames = false;  // draw every frame as the window's loop would (see Monkey::advance)
 };
 
 struct Monkey_Result {

@@ -41,18 +41,24 @@ class Monkey_Run : public ::testing::TestWithParam<Screen> {
     std::error_code ec;
     std::filesystem::remove_all(Documents, ec);
   }
+  // The run's options for this screen: its seed and `events` unless the environment sets them.
+  Monkey_Options Options(const char* events_variable, long events) const {
+    const Screen& screen = GetParam();
+    Monkey_Options options;
+    options.Seed = static_cast<std::uint64_t>(Env_Number("AMPACITY_MONKEY_SEED", static_cast<long>(screen.Seed)));
+    options.Events = Env_Number(events_variable, events);
+    options.Width = screen.Width;
+    options.Height = screen.Height;
+    options.Documents = Documents;
+    options.Label = screen.Label;
+    return options;
+  }
   std::string Documents;
 };
 
 TEST_P(Monkey_Run, InvariantsHoldAfterEveryEvent) {
   const Screen& screen = GetParam();
-  Monkey_Options options;
-  options.Seed = static_cast<std::uint64_t>(Env_Number("AMPACITY_MONKEY_SEED", static_cast<long>(screen.Seed)));
-  options.Events = Env_Number("AMPACITY_MONKEY_EVENTS", CI_Events_Per_Screen);
-  options.Width = screen.Width;
-  options.Height = screen.Height;
-  options.Documents = Documents;
-  options.Label = screen.Label;
+  const Monkey_Options options = Options("AMPACITY_MONKEY_EVENTS", CI_Events_Per_Screen);
   const Monkey_Result result = Run_Monkey(options);
 
   std::string reached;
@@ -75,6 +81,34 @@ TEST_P(Monkey_Run, InvariantsHoldAfterEveryEvent) {
 INSTANTIATE_TEST_SUITE_P(Screens, Monkey_Run,
                          ::testing::Values(Screen{"2x3", 640, 960, 20261}, Screen{"9x16", 720, 1280, 20262},
                                            Screen{"3x4", 768, 1024, 20263}),
+                         [](const ::testing::TestParamInfo<Screen>& info) { return std::string(info.param.Label); });
+
+// The same monkey drawing every frame, with each partly redrawn frame compared against the
+// frame drawn whole (the painter aborts with the first differing pixel and the items over it).
+// AMPACITY_DRAWN_MONKEY_EVENTS sets the events per screen.
+class Drawn_Monkey_Run : public Monkey_Run {};
+
+// Every frame is drawn twice (partly, then whole to compare): sanitizer builds run fewer.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long Drawn_Events_Per_Screen = 100;
+#else
+constexpr long Drawn_Events_Per_Screen = 400;
+#endif
+
+TEST_P(Drawn_Monkey_Run, RedrawnFramesEqualWholeFrames) {
+  const Screen& screen = GetParam();
+  setenv("AMPACITY_CHECK_REDRAWS", "1", 1);
+  Monkey_Options options = Options("AMPACITY_DRAWN_MONKEY_EVENTS", Drawn_Events_Per_Screen);
+  options.Draw_Frames = true;
+  const Monkey_Result result = Run_Monkey(options);
+  unsetenv("AMPACITY_CHECK_REDRAWS");
+  std::cout << "drawn monkey seed " << options.Seed << " on " << screen.Label << ": " << result.Events_Run
+            << " events\n";
+  if (!result.Ok) FAIL() << result.Failure;
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, Drawn_Monkey_Run,
+                         ::testing::Values(Screen{"2x3", 640, 960, 30261}, Screen{"9x16", 720, 1280, 30262}),
                          [](const ::testing::TestParamInfo<Screen>& info) { return std::string(info.param.Label); });
 
 }  // namespace

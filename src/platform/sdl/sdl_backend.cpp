@@ -15,6 +15,7 @@
 #include <malloc.h>
 #endif
 
+#include "platform/raster.hpp"
 #include "platform/sdl/sdl_painter.hpp"
 
 #ifndef AMPACITY_SHARE_DIR
@@ -63,8 +64,8 @@ struct Sdl_Backend::Impl {
   std::unique_ptr<Sdl_Metrics> metrics;
   std::unique_ptr<Painter> painter;
 
-  SDL_Surface* frame = nullptr;           // the device-size frame every drawing goes to
-  SDL_Renderer* frame_renderer = nullptr;  // software renderer on `frame`
+  raster::Pixmap frame_pixels;     // the device-size frame every drawing goes to
+  SDL_Surface* frame = nullptr;    // the same pixels, for writing PNGs and showing them
   SDL_Window* window = nullptr;
   SDL_Renderer* window_renderer = nullptr;
   SDL_Texture* window_texture = nullptr;
@@ -85,7 +86,6 @@ struct Sdl_Backend::Impl {
     if (window_texture) SDL_DestroyTexture(window_texture);
     if (window_renderer) SDL_DestroyRenderer(window_renderer);
     if (window) SDL_DestroyWindow(window);
-    if (frame_renderer) SDL_DestroyRenderer(frame_renderer);
     if (frame) SDL_FreeSurface(frame);
     IMG_Quit();
     TTF_Quit();
@@ -177,12 +177,12 @@ std::unique_ptr<Sdl_Backend> Sdl_Backend::create(const Backend_Options& options,
     return nullptr;
   };
 #ifdef __GLIBC__
-  // Large pixel buffers (scratch images of scaled blits, text images, pieces of a screen left
-  // behind) come from and go back to the system at once: glibc otherwise raises its mmap
-  // threshold past them after the first free and keeps their pages in the heap.
+  // Large buffers (text images, SDL's surfaces) come from and go back to the system at once:
+  // glibc otherwise raises its mmap threshold past them after the first free and keeps their
+  // pages in the heap.
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
-  // Both modes draw with the software renderer; a window only shows the frame.
+  // Both modes draw the frame in software; a window only shows it.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
@@ -199,10 +199,11 @@ std::unique_ptr<Sdl_Backend> Sdl_Backend::create(const Backend_Options& options,
   impl->geometry = Content_Geometry::letterbox(options.screen_width, options.screen_height);
   const int dw = impl->geometry.device_width, dh = impl->geometry.device_height;
 
-  impl->frame = SDL_CreateRGBSurfaceWithFormat(0, dw, dh, 32, SDL_PIXELFORMAT_ARGB8888);
+  impl->frame_pixels = raster::Pixmap(dw, dh, true);
+  if (!impl->frame_pixels) return fail("The frame cannot be made");
+  impl->frame = SDL_CreateRGBSurfaceWithFormatFrom(impl->frame_pixels.data(), dw, dh, 32,
+                                                   static_cast<int>(impl->frame_pixels.stride() * 4), SDL_PIXELFORMAT_ARGB8888);
   if (impl->frame == nullptr) return fail("The frame cannot be made");
-  impl->frame_renderer = SDL_CreateSoftwareRenderer(impl->frame);
-  if (impl->frame_renderer == nullptr) return fail("The software renderer cannot start");
 
   if (!options.headless) {
     // The window shows the whole device screen, scaled down when the desktop is smaller.
@@ -231,7 +232,7 @@ std::unique_ptr<Sdl_Backend> Sdl_Backend::create(const Backend_Options& options,
 
   impl->fonts = std::make_unique<Font_Cache>(options.resources_dir, impl->log);
   impl->metrics = std::make_unique<Sdl_Metrics>(*impl->fonts, impl->geometry.scale);
-  impl->painter = std::make_unique<Painter>(impl->frame, impl->frame_renderer, impl->geometry, options.resources_dir,
+  impl->painter = std::make_unique<Painter>(impl->frame_pixels, impl->geometry, options.resources_dir,
                                             *impl->fonts, *impl->metrics, impl->log);
   return std::unique_ptr<Sdl_Backend>(new Sdl_Backend(std::move(impl)));
 }
@@ -244,6 +245,13 @@ Text_Metrics& Sdl_Backend::metrics() { return *impl_->metrics; }
 const std::string& Sdl_Backend::resources_dir() const { return impl_->options.resources_dir; }
 bool Sdl_Backend::headless() const { return impl_->window == nullptr; }
 std::uint64_t Sdl_Backend::frames_drawn() const { return impl_->frames; }
+
+Sdl_Backend::Redraw Sdl_Backend::last_redraw() const {
+  const auto& s = impl_->painter->stats();
+  return {s.redrawn_pixels, s.damage_rects, s.used_still_layer};
+}
+
+std::size_t Sdl_Backend::painter_bytes() const { return impl_->painter->held_bytes(); }
 
 void Sdl_Backend::render(const Stage& stage) {
   impl_->draw(stage);

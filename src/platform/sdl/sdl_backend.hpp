@@ -2,11 +2,12 @@
 // input to it as touches and keys, runs the real-time main loop and writes frames to PNG.
 // The app-facing API carries no SDL type; only src/platform/sdl includes SDL.
 //
-// Every frame is drawn by SDL's software renderer into an off-screen surface of the device
-// size, so a headless run and a window show exactly the same pixels; a window only copies
-// that frame to the screen (scaled down when the device is larger than the desktop).
+// Every frame is drawn in software into an off-screen frame of the device size, so a headless
+// run and a window show exactly the same pixels; a window only copies that frame to the
+// screen (scaled down when the device is larger than the desktop).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -64,6 +65,16 @@ class Sdl_Backend {
   bool write_window_png(const std::string& path);
   // Frames drawn so far.
   std::uint64_t frames_drawn() const;
+  // What the last drawing did: the pixels it cleared or restored and drew again, in how many
+  // rectangles, and whether it started from the kept image of still layers beneath.
+  struct Redraw {
+    long long pixels = 0;
+    int rects = 0;
+    bool from_still_layer = false;
+  };
+  Redraw last_redraw() const;
+  // Bytes of pixels the painter holds besides the frame (images, texts, pieces, still layer).
+  std::size_t painter_bytes() const;
 
   // The real-time loop: waits for SDL events, turns them into touches and keys, advances the
   // stage by the elapsed time (at most 100 ms per wake), and draws after anything happened and

@@ -4,17 +4,35 @@
 #include <png.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <system_error>
+#include <thread>
 
 namespace platform::sdl {
+
+using raster::Irect;
+using raster::Pixmap;
 
 namespace {
 
 // The pixels the scaled pieces may hold at once: they trade memory for drawing time, and the
 // frame, the decoded sheets and the fonts already take most of the memory the app may use.
 constexpr std::size_t scaled_byte_budget = 8u << 20;
+// More damaged rectangles than this are merged; damage over this share of the frame is drawn
+// as one rectangle.
+constexpr std::size_t max_damage_rects = 8;
+constexpr double whole_frame_share = 0.6;
+// Items laid over a still screen that cover at least this share of the frame make the frame
+// beneath them worth keeping.
+constexpr double still_layer_share = 0.25;
+// Drawing the layers beneath changing ones into an image of their own costs a frame's worth of
+// drawing: worth it only when nearly the whole frame changes every frame.
+constexpr double rebuilt_still_layer_share = 0.9;
 
 constexpr const char* system_font_original = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr const char* theme_font_original = "/usr/share/fonts/truetype/roboto/unhinted/RobotoCondensed-Bold.ttf";
@@ -25,7 +43,6 @@ bool file_exists(const std::string& path) {
 }
 
 Uint8 to_byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
-
 
 Color lerp(const Color& a, const Color& b, float t) {
   return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
@@ -45,106 +62,106 @@ Painter::Xform compose(const Painter::Xform& parent, const Node& n) {
           parent.ty + parent.sy * (n.position.y - n.anchor.y * n.y_scale)};
 }
 
-// A rectangle with elliptic corners in device pixels: the shapes the painter fills with exact
-// pixel coverage (anti-aliased edges, sub-pixel positions).
-struct Round_Box {
-  float x0, y0, x1, y1, rx, ry;
-
-  static float overlap(float a0, float a1, float b0, float b1) {
-    return std::clamp(std::min(a1, b1) - std::max(a0, b0), 0.0f, 1.0f);
+// A running 64-bit hash of everything that decides an item's pixels.
+struct Hasher {
+  std::uint64_t h = 0x9E3779B97F4A7C15ull;
+  void mix(std::uint64_t v) {
+    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
   }
-  // How much of pixel (x, y) the shape covers, 0 to 1.
-  float coverage(int x, int y) const {
-    const float fx = static_cast<float>(x), fy = static_cast<float>(y);
-    const float box = overlap(fx, fx + 1, x0, x1) * overlap(fy, fy + 1, y0, y1);
-    if (box <= 0 || rx <= 0 || ry <= 0) return box;
-    const float cx = fx + 0.5f, cy = fy + 0.5f;
-    float dx = 0, dy = 0;
-    if (cx < x0 + rx) dx = cx - (x0 + rx);
-    else if (cx > x1 - rx) dx = cx - (x1 - rx);
-    if (cy < y0 + ry) dy = cy - (y0 + ry);
-    else if (cy > y1 - ry) dy = cy - (y1 - ry);
-    if (dx == 0 || dy == 0) return box;
-    // Distance to the corner's ellipse, to first order.
-    const float u = dx / rx, v = dy / ry;
-    const float f = u * u + v * v - 1;
-    const float gx = 2 * dx / (rx * rx), gy = 2 * dy / (ry * ry);
-    const float g = std::sqrt(gx * gx + gy * gy);
-    const float d = g > 0 ? f / g : 0;
-    return std::min(box, std::clamp(0.5f - d, 0.0f, 1.0f));
+  void mix(float f) { mix(static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(f))); }
+  void mix(int v) { mix(static_cast<std::uint64_t>(static_cast<std::uint32_t>(v))); }
+  void mix(const Irect& r) {
+    mix(r.x), mix(r.y), mix(r.w), mix(r.h);
   }
-  // Pixels of row y wholly inside the shape: [first, last).
-  void full_span(int y, int& first, int& last) const {
-    const float fy = static_cast<float>(y);
-    first = 0, last = 0;
-    if (fy < y0 || fy + 1 > y1 || x1 - x0 < 1) return;
-    float inset = 0;
-    if (rx > 0 && ry > 0) {
-      // The corner's narrowest point over the row's height.
-      float dy = 0;
-      if (fy < y0 + ry) dy = (y0 + ry) - fy;
-      else if (fy + 1 > y1 - ry) dy = (fy + 1) - (y1 - ry);
-      dy = std::min(dy, ry);
-      inset = rx - rx * std::sqrt(std::max(0.0f, 1 - (dy / ry) * (dy / ry)));
-    }
-    first = static_cast<int>(std::ceil(x0 + inset));
-    last = static_cast<int>(std::floor(x1 - inset));
-    if (last < first) last = first;
+  void mix(const Color& c) { mix(c.r), mix(c.g), mix(c.b), mix(c.a); }
+  void mix(const raster::Tint& t) {
+    mix(static_cast<std::uint64_t>(t.r) | (static_cast<std::uint64_t>(t.g) << 8) |
+        (static_cast<std::uint64_t>(t.b) << 16) | (static_cast<std::uint64_t>(t.a) << 24));
   }
 };
 
-// Blends a colour of coverage `a` (0 to 1, alpha included) over one ARGB8888 pixel.
-inline void blend(Uint32& dst, float r, float g, float b, float a) {
-  if (a <= 0) return;
-  if (a >= 1) {
-    dst = 0xFF000000u | (Uint32(to_byte(r)) << 16) | (Uint32(to_byte(g)) << 8) | Uint32(to_byte(b));
-    return;
-  }
-  const float k = 1 - a;
-  const float dr = static_cast<float>((dst >> 16) & 0xFF), dg = static_cast<float>((dst >> 8) & 0xFF);
-  const float db = static_cast<float>(dst & 0xFF), da = static_cast<float>(dst >> 24);
-  // Rounds half up; the sum lies in 0 to 255 once the source is clamped.
-  const auto mix = [](float src, float d, float a_, float k_) {
-    return static_cast<Uint32>(std::clamp(src, 0.0f, 1.0f) * 255.0f * a_ + d * k_ + 0.5f);
-  };
-  dst = (mix(1, da, a, k) << 24) | (mix(r, dr, a, k) << 16) | (mix(g, dg, a, k) << 8) | mix(b, db, a, k);
+std::uint64_t hash_text(std::string_view s) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+  return h;
 }
 
-// The same blend at one coverage over a run of pixels (translucent fills such as the modal
-// shading cover the whole frame, so this loop is the cost of such a frame).
-inline void blend_span(Uint32* p, Uint32* end, float r, float g, float b, float a) {
-  if (a <= 0 || p >= end) return;
-  const float k = 1 - a;
-  const float sa = 255.0f * a + 0.5f;
-  const float sr = std::clamp(r, 0.0f, 1.0f) * 255.0f * a + 0.5f;
-  const float sg = std::clamp(g, 0.0f, 1.0f) * 255.0f * a + 0.5f;
-  const float sb = std::clamp(b, 0.0f, 1.0f) * 255.0f * a + 0.5f;
-  for (; p < end; ++p) {
-    const Uint32 d = *p;
-    const Uint32 oa = static_cast<Uint32>(sa + static_cast<float>(d >> 24) * k);
-    const Uint32 or_ = static_cast<Uint32>(sr + static_cast<float>((d >> 16) & 0xFF) * k);
-    const Uint32 og = static_cast<Uint32>(sg + static_cast<float>((d >> 8) & 0xFF) * k);
-    const Uint32 ob = static_cast<Uint32>(sb + static_cast<float>(d & 0xFF) * k);
-    *p = (oa << 24) | (or_ << 16) | (og << 8) | ob;
+long long area_of(const std::vector<Irect>& rects) {
+  long long a = 0;
+  for (const auto& r : rects) a += r.area();
+  return a;
+}
+
+// Merges damaged rectangles: overlapping ones always, then the pair that wastes least while
+// there are too many.
+std::vector<Irect> merge_damage(std::vector<Irect> rects, const Irect& frame) {
+  std::vector<Irect> out;
+  for (const auto& r : rects) {
+    const Irect c = raster::intersect(r, frame);
+    if (!c.empty()) out.push_back(c);
   }
+  if (out.size() > 64) {
+    Irect all;
+    for (const auto& r : out) all = raster::unite(all, r);
+    return {all};
+  }
+  for (bool merged = true; merged && out.size() > 1;) {
+    merged = false;
+    std::size_t bi = 0, bj = 0;
+    long long best = -1;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      for (std::size_t j = i + 1; j < out.size(); ++j) {
+        const bool overlap = !raster::intersect(out[i], out[j]).empty();
+        const long long waste = raster::unite(out[i], out[j]).area() - out[i].area() - out[j].area();
+        if (overlap) {
+          bi = i, bj = j, best = 0;
+          goto found;
+        }
+        if (out.size() > max_damage_rects && (best < 0 || waste < best)) bi = i, bj = j, best = waste;
+      }
+    }
+  found:
+    if (best >= 0) {
+      out[bi] = raster::unite(out[bi], out[bj]);
+      out.erase(out.begin() + static_cast<std::ptrdiff_t>(bj));
+      merged = true;
+    }
+  }
+  if (static_cast<double>(area_of(out)) >= whole_frame_share * static_cast<double>(frame.area())) return {frame};
+  return out;
 }
 
 [[noreturn]] void png_quiet_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void png_quiet_warning(png_structp, png_const_charp) {}
 
+// Writes a decoded row into the pixmap, leaving runs of fully transparent black pixels
+// unwritten: the pixmap is zero already, and pages never written take no memory (the empty
+// slots of a sprite sheet then cost nothing).
+void store_row(std::uint32_t* to, const std::uint32_t* from, int width) {
+  int x = 0;
+  while (x < width) {
+    while (x < width && from[x] == 0) ++x;
+    const int start = x;
+    while (x < width && from[x] != 0) ++x;
+    if (x > start) std::memcpy(to + start, from + start, static_cast<std::size_t>(x - start) * 4);
+  }
+}
+
 // The common case of the app's own art, 8-bit RGBA without colour-space chunks, read row by
-// row into the texture through libpng's classic interface: the same bytes as the simplified
-// interface gives (no gamma work applies), with zlib's Adler-32 check of the inflated data
-// skipped (the chunks' CRCs still guard the file; the Adler-32 pass is a tenth of start-up).
-// nullptr when the file is of another kind or cannot be read (the caller then tries the
-// simplified interface).
-SDL_Texture* load_plain_rgba_png(SDL_Renderer* renderer, const std::string& path, int& width, int& height) {
+// row through libpng's classic interface: the same bytes as the simplified interface gives (no
+// gamma work applies), with zlib's Adler-32 check of the inflated data skipped (the chunks'
+// CRCs still guard the file; the Adler-32 pass is a tenth of start-up). An empty pixmap when
+// the file is of another kind or cannot be read (the caller then tries the simplified
+// interface).
+Pixmap load_plain_rgba_png(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return nullptr;
+  if (file == nullptr) return {};
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, png_quiet_error, png_quiet_warning);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  SDL_Texture* volatile texture = nullptr;
-  volatile bool locked = false;
+  Pixmap result;
+  std::vector<std::uint32_t> row;
   volatile bool ok = false;
   if (png != nullptr && info != nullptr) {
     if (setjmp(png_jmpbuf(png)) == 0) {
@@ -160,57 +177,61 @@ SDL_Texture* load_plain_rgba_png(SDL_Renderer* renderer, const std::string& path
                          w > 0 && h > 0 && w <= 16384 && h <= 16384;
       if (plain) {
         png_set_bgr(png);  // ARGB8888 in memory on a little-endian machine
-        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, static_cast<int>(w),
-                                    static_cast<int>(h));
-        void* pixels = nullptr;
-        int pitch = 0;
-        if (texture != nullptr && SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
-          locked = true;
-          for (png_uint_32 y = 0; y < h; ++y) png_read_row(png, static_cast<png_bytep>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch, nullptr);
-          width = static_cast<int>(w);
-          height = static_cast<int>(h);
+        result = Pixmap(static_cast<int>(w), static_cast<int>(h));
+        row.resize(w);
+        if (result) {
+          for (png_uint_32 y = 0; y < h; ++y) {
+            png_read_row(png, reinterpret_cast<png_bytep>(row.data()), nullptr);
+            store_row(result.row(static_cast<int>(y)), row.data(), static_cast<int>(w));
+          }
           ok = true;
         }
       }
     }
   }
-  if (texture != nullptr && locked) SDL_UnlockTexture(texture);
-  if (!ok && texture != nullptr) {
-    SDL_DestroyTexture(texture);
-    texture = nullptr;
-  }
   png_destroy_read_struct(png != nullptr ? &png : nullptr, info != nullptr ? &info : nullptr, nullptr);
   std::fclose(file);
-  return texture;
+  if (!ok) return {};
+  return result;
 }
 
-// Decodes a PNG file straight into a new texture of the frame's pixel format, with no
-// surface in between: a large sprite sheet then costs its pixels once, not twice, at load.
-// nullptr when libpng cannot read it (the caller then tries SDL_image).
-SDL_Texture* load_png_texture(SDL_Renderer* renderer, const std::string& path, int& width, int& height) {
+// Any other PNG through libpng's simplified interface (colour types, bit depths, gamma).
+Pixmap load_png(const std::string& path) {
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_file(&png, path.c_str()) == 0) return nullptr;
+  if (png_image_begin_read_from_file(&png, path.c_str()) == 0) return {};
   png.format = PNG_FORMAT_BGRA;  // ARGB8888 in memory on a little-endian machine
-  SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                           static_cast<int>(png.width), static_cast<int>(png.height));
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (texture == nullptr || SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) {
-    if (texture != nullptr) SDL_DestroyTexture(texture);
+  Pixmap result(static_cast<int>(png.width), static_cast<int>(png.height));
+  if (!result) {
     png_image_free(&png);
-    return nullptr;
+    return {};
   }
-  const bool ok = png_image_finish_read(&png, nullptr, pixels, pitch, nullptr) != 0;
-  SDL_UnlockTexture(texture);
-  if (!ok) {
-    SDL_DestroyTexture(texture);
+  if (png_image_finish_read(&png, nullptr, result.data(), static_cast<png_int_32>(result.stride() * 4), nullptr) == 0) {
     png_image_free(&png);
-    return nullptr;
+    return {};
   }
-  width = static_cast<int>(png.width);
-  height = static_cast<int>(png.height);
-  return texture;
+  return result;
+}
+
+// An SDL surface's pixels as a pixmap.
+Pixmap from_surface(SDL_Surface* surface) {
+  if (surface == nullptr) return {};
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+  if (argb == nullptr) return {};
+  Pixmap result(argb->w, argb->h);
+  if (result && SDL_LockSurface(argb) == 0) {
+    for (int y = 0; y < argb->h; ++y) {
+      std::memcpy(result.row(y), static_cast<const Uint8*>(argb->pixels) + static_cast<std::ptrdiff_t>(y) * argb->pitch,
+                  static_cast<std::size_t>(argb->w) * 4);
+    }
+    SDL_UnlockSurface(argb);
+  }
+  SDL_FreeSurface(argb);
+  return result;
+}
+
+bool same_drawing(const auto& a, const auto& b) {
+  return a.node == b.node && a.line == b.line && a.kind == b.kind && a.hash == b.hash;
 }
 
 }  // namespace
@@ -306,161 +327,378 @@ float Sdl_Metrics::line_height(const std::string& font, float size) {
   return static_cast<float>(TTF_FontLineSkip(f)) / scale_;
 }
 
+
 // ---- painter --------------------------------------------------------------------------------
 
-Painter::Painter(SDL_Surface* surface, SDL_Renderer* renderer, const Content_Geometry& geometry, std::string resources_dir,
-                 Font_Cache& fonts, Sdl_Metrics& metrics, Trouble_Log& log)
-    : surface_(surface),
-      renderer_(renderer),
+Painter::Painter(raster::Pixmap& frame, const Content_Geometry& geometry, std::string resources_dir, Font_Cache& fonts,
+                 Sdl_Metrics& metrics, Trouble_Log& log)
+    : frame_(frame),
       geometry_(geometry),
       resources_dir_(std::move(resources_dir)),
       fonts_(fonts),
       metrics_(metrics),
-      log_(log) {}
+      log_(log) {
+  const char* check = std::getenv("AMPACITY_CHECK_REDRAWS");
+  check_redraws_ = check != nullptr && *check != '\0' && std::strcmp(check, "0") != 0;
+}
 
-Painter::~Painter() {
-  for (auto& [key, entry] : scaled_) {
-    if (entry.texture != nullptr) SDL_DestroyTexture(entry.texture);
-  }
-  for (auto& [file, entry] : images_) {
-    if (entry.texture != nullptr) SDL_DestroyTexture(entry.texture);
-  }
-  for (auto& [key, entry] : texts_) {
-    if (entry.texture != nullptr) SDL_DestroyTexture(entry.texture);
-  }
+Painter::~Painter() = default;
+
+std::size_t Painter::held_bytes() const {
+  std::size_t n = still_.bytes() + scaled_bytes_;
+  for (const auto& [file, entry] : images_) n += entry.pixels.bytes();
+  for (const auto& [key, entry] : texts_) n += entry.pixels.bytes();
+  return n;
 }
 
 void Painter::draw(const Group& root) {
-  ++frame_;
-  SDL_RenderSetClipRect(renderer_, nullptr);
-  clip_ = nullptr;
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  ++frame_number_;
+  stats_ = {};
+  items_.clear();
+  const Irect whole = frame_.bounds();
   const Xform device{geometry_.scale, geometry_.scale, geometry_.offset_x, geometry_.offset_y};
-  draw_node(root, device, 1, nullptr);
-  SDL_RenderSetClipRect(renderer_, nullptr);
-  SDL_RenderFlush(renderer_);
+  load_new_images(root);
+  collect(root, device, 1, whole);
+  stats_.items = items_.size();
+
+  std::size_t prefix = 0;
+  while (prefix < items_.size() && prefix < last_items_.size() && same_drawing(items_[prefix], last_items_[prefix])) ++prefix;
+  std::vector<Irect> rects;
+  if (!frame_valid_) {
+    rects = {whole};
+  } else if (prefix == items_.size() && prefix == last_items_.size()) {
+    rects = {};  // nothing changed
+  } else {
+    rects = damage();
+  }
+
+  // The still layers beneath: kept while the items they hold stay as they are.
+  if (still_ && prefix < still_count_) {
+    still_ = Pixmap();
+    still_count_ = 0;
+  }
+  if (frame_valid_ && !still_ && prefix > 0 && !rects.empty()) {
+    if (prefix == last_items_.size() && items_.size() > prefix) {
+      // Items laid over the frame as it stands: the frame is the image of what lies beneath.
+      Irect added;
+      for (std::size_t i = prefix; i < items_.size(); ++i) added = raster::unite(added, items_[i].bounds);
+      if (static_cast<double>(added.area()) >= still_layer_share * static_cast<double>(whole.area())) {
+        still_ = Pixmap(whole.w, whole.h, true);
+        if (still_) {
+          raster::copy(still_, frame_, whole);
+          still_count_ = prefix;
+          still_area_ = whole;
+        }
+      }
+    } else if (prefix == last_prefix_ &&
+               static_cast<double>(area_of(rects)) >= rebuilt_still_layer_share * static_cast<double>(whole.area())) {
+      // The same items have stayed still beneath changing ones for two frames running: draw
+      // them once, where the damage is, and start from that image from now on.
+      Irect area;
+      for (const auto& r : rects) area = raster::unite(area, r);
+      still_ = Pixmap(whole.w, whole.h, true);
+      if (still_) {
+        raster::fill(still_, area, 0xFF000000u);
+        draw_items(still_, 0, prefix, area);
+        still_count_ = prefix;
+        still_area_ = area;
+      }
+    }
+  }
+  last_prefix_ = prefix;
+
+  for (const auto& r : rects) {
+    const bool from_still = still_ && raster::intersect(r, still_area_) == r;
+    if (from_still) {
+      raster::copy(frame_, still_, r);
+    } else {
+      raster::fill(frame_, r, 0xFF000000u);
+    }
+    draw_items(frame_, from_still ? still_count_ : 0, items_.size(), r);
+    stats_.redrawn_pixels += r.area();
+    stats_.used_still_layer = stats_.used_still_layer || from_still;
+  }
+  stats_.damage_rects = static_cast<int>(rects.size());
+  if (still_ && items_.size() <= still_count_) {
+    // What lay over the still layers is gone.
+    still_ = Pixmap();
+    still_count_ = 0;
+  }
+  frame_valid_ = true;
+  if (check_redraws_) check_redraw();
+
+  last_items_.swap(items_);
   trim_text_cache();
   trim_scaled_cache();
 }
 
-void Painter::draw_node(const Node& node, const Xform& parent, float parent_alpha, const SDL_Rect* clip) {
+std::vector<Irect> Painter::damage() const {
+  struct Key {
+    const Node* node;
+    int line;
+    Item::Kind kind;
+    bool operator==(const Key&) const = default;
+  };
+  struct Key_Hash {
+    std::size_t operator()(const Key& k) const {
+      return std::hash<const void*>()(k.node) ^ (static_cast<std::size_t>(k.line) * 0x9E3779B97F4A7C15ull) ^
+             static_cast<std::size_t>(k.kind);
+    }
+  };
+  std::unordered_map<Key, std::size_t, Key_Hash> old_index;
+  old_index.reserve(last_items_.size() * 2);
+  for (std::size_t i = 0; i < last_items_.size(); ++i) {
+    const auto& it = last_items_[i];
+    old_index.emplace(Key{it.node, it.line, it.kind}, i);
+  }
+  std::vector<bool> matched(last_items_.size(), false);
+  std::vector<Irect> out;
+  std::size_t latest_old = 0;
+  bool any = false;
+  for (const auto& item : items_) {
+    const auto found = old_index.find(Key{item.node, item.line, item.kind});
+    if (found == old_index.end() || matched[found->second]) {
+      out.push_back(item.bounds);
+      continue;
+    }
+    const std::size_t old = found->second;
+    matched[old] = true;
+    if (last_items_[old].hash != item.hash) {
+      out.push_back(last_items_[old].bounds);
+      out.push_back(item.bounds);
+    } else if (any && old < latest_old) {
+      // Drawn in another order than before: where it overlaps what it passed, the result
+      // changes.
+      out.push_back(item.bounds);
+    }
+    latest_old = std::max(latest_old, old);
+    any = true;
+  }
+  for (std::size_t i = 0; i < last_items_.size(); ++i) {
+    if (!matched[i]) out.push_back(last_items_[i].bounds);
+  }
+  return merge_damage(std::move(out), frame_.bounds());
+}
+
+void Painter::draw_items(raster::Pixmap& target, std::size_t from, std::size_t to, const Irect& area) {
+  for (std::size_t i = from; i < to; ++i) {
+    const Item& item = items_[i];
+    const Irect clip = raster::intersect(item.bounds, area);
+    if (!clip.empty()) draw_item(target, item, clip);
+  }
+}
+
+void Painter::draw_item(raster::Pixmap& target, const Item& item, const Irect& clip) {
+  switch (item.kind) {
+    case Item::Kind::rect:
+      if (item.has_fill) raster::fill_box(target, item.box, item.fill_top, item.fill_bottom, item.alpha, clip);
+      if (item.has_stroke) raster::stroke_box(target, item.box, item.stroke_x, item.stroke_y, item.stroke, item.alpha, clip);
+      break;
+    case Item::Kind::image: {
+      const bool scaled = item.dst.w != item.src.w || item.dst.h != item.src.h;
+      if (scaled) {
+        if (const Pixmap* piece = scaled_piece(*item.image, item.src, item.dst.w, item.dst.h)) {
+          raster::draw_image(target, *piece, piece->bounds(), item.dst, item.tint, clip);
+          break;
+        }
+      }
+      raster::draw_image(target, item.image->pixels, item.src, item.dst, item.tint, clip);
+      break;
+    }
+    case Item::Kind::text:
+      raster::draw_image(target, *item.pixels, item.src, item.dst, item.tint, clip);
+      break;
+  }
+}
+
+void Painter::check_redraw() {
+  if (check_.width() != frame_.width() || check_.height() != frame_.height()) check_ = Pixmap(frame_.width(), frame_.height());
+  Pixmap& whole = check_;
+  if (!whole) return;
+  raster::fill(whole, whole.bounds(), 0xFF000000u);
+  draw_items(whole, 0, items_.size(), whole.bounds());
+  for (int y = 0; y < whole.height(); ++y) {
+    if (std::memcmp(whole.row(y), frame_.row(y), static_cast<std::size_t>(whole.width()) * 4) == 0) continue;
+    int x = 0;
+    while (whole.row(y)[x] == frame_.row(y)[x]) ++x;
+    std::fprintf(stderr, "painter: the redrawn frame differs from a whole one at %d,%d: %08X instead of %08X (frame %llu)\n", x,
+                 y, frame_.row(y)[x], whole.row(y)[x], static_cast<unsigned long long>(frame_number_));
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+      const Item& it = items_[i];
+      if (x >= it.bounds.x && x < it.bounds.right() && y >= it.bounds.y && y < it.bounds.bottom()) {
+        std::fprintf(stderr, "  item %zu: kind %d node %s bounds %d,%d %dx%d\n", i, static_cast<int>(it.kind),
+                     it.node != nullptr ? it.node->name.c_str() : "", it.bounds.x, it.bounds.y, it.bounds.w, it.bounds.h);
+      }
+    }
+    std::abort();
+  }
+}
+
+void Painter::add(Item item) {
+  Hasher h;
+  h.mix(static_cast<int>(item.kind));
+  h.mix(item.clip);
+  h.mix(item.bounds);
+  h.mix(item.hash);
+  item.hash = h.h;
+  items_.push_back(std::move(item));
+}
+
+void Painter::collect(const Node& node, const Xform& parent, float parent_alpha, const Irect& clip) {
   if (!node.visible) return;
   const float alpha = parent_alpha * node.alpha;
   if (alpha <= 0.001f) return;
   const Xform x = compose(parent, node);
   if (const auto* group = dynamic_cast<const Group*>(&node)) {
-    SDL_Rect inner;
-    const SDL_Rect* child_clip = clip;
+    Irect child_clip = clip;
     if (group->clip) {
-      const SDL_FPoint a = x.apply({group->clip->x, group->clip->y});
-      const SDL_FPoint b = x.apply({group->clip->right(), group->clip->bottom()});
+      const Point a = x.apply({group->clip->x, group->clip->y});
+      const Point b = x.apply({group->clip->right(), group->clip->bottom()});
       const int x0 = static_cast<int>(std::lround(std::min(a.x, b.x)));
       const int y0 = static_cast<int>(std::lround(std::min(a.y, b.y)));
       const int x1 = static_cast<int>(std::lround(std::max(a.x, b.x)));
       const int y1 = static_cast<int>(std::lround(std::max(a.y, b.y)));
-      inner = {x0, y0, x1 - x0, y1 - y0};
-      if (clip != nullptr && !SDL_IntersectRect(clip, &inner, &inner)) return;
-      if (inner.w <= 0 || inner.h <= 0) return;
-      SDL_RenderSetClipRect(renderer_, &inner);
-      child_clip = &inner;
-      clip_ = child_clip;
+      child_clip = raster::intersect(clip, Irect{x0, y0, x1 - x0, y1 - y0});
+      if (child_clip.empty()) return;
     }
-    for (const auto& child : group->children()) draw_node(*child, x, alpha, child_clip);
-    if (group->clip) {
-      SDL_RenderSetClipRect(renderer_, clip);
-      clip_ = clip;
-    }
+    for (const auto& child : group->children()) collect(*child, x, alpha, child_clip);
   } else if (const auto* rect = dynamic_cast<const Rect*>(&node)) {
-    draw_rect(*rect, x, alpha);
+    collect_rect(*rect, x, alpha, clip);
   } else if (const auto* image = dynamic_cast<const Image*>(&node)) {
-    draw_image(*image, x, alpha);
+    collect_image(*image, x, alpha, clip);
   } else if (const auto* text = dynamic_cast<const Text*>(&node)) {
-    draw_text(*text, x, alpha);
+    collect_text(*text, x, alpha, clip);
   }
 }
 
-void Painter::draw_rect(const Rect& rect, const Xform& x, float alpha) {
+void Painter::collect_rect(const Rect& rect, const Xform& x, float alpha, const Irect& clip) {
   if (rect.width <= 0 || rect.height <= 0) return;
-  const bool fill = rect.fill.kind != Fill::Kind::none;
-  const bool stroke = rect.stroke_width > 0 && rect.stroke.a > 0;
-  if (!fill && !stroke) return;
-  const SDL_FPoint a = x.apply({0, 0});
-  const SDL_FPoint b = x.apply({rect.width, rect.height});
+  Item item;
+  item.kind = Item::Kind::rect;
+  item.node = &rect;
+  item.has_fill = rect.fill.kind != Fill::Kind::none &&
+                  (rect.fill.top.a > 0 || (rect.fill.kind == Fill::Kind::gradient && rect.fill.bottom.a > 0));
+  item.has_stroke = rect.stroke_width > 0 && rect.stroke.a > 0;
+  if (!item.has_fill && !item.has_stroke) return;
+  const Point a = x.apply({0, 0});
+  const Point b = x.apply({rect.width, rect.height});
   const float ax = std::abs(x.sx), ay = std::abs(x.sy);
   const float radius = std::clamp(rect.corner_radius, 0.0f, std::min(rect.width, rect.height) / 2);
-  const Round_Box outer{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y),
-                        radius * ax, radius * ay};
+  item.box = {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y), radius * ax, radius * ay};
+  item.bounds = raster::intersect(item.box.pixel_bounds(), clip);
+  if (item.bounds.empty()) return;
+  item.clip = clip;
+  item.alpha = alpha;
+  item.fill_top = rect.fill.top;
+  item.fill_bottom = rect.fill.kind == Fill::Kind::gradient ? rect.fill.bottom : rect.fill.top;
+  item.stroke = rect.stroke;
+  item.stroke_x = rect.stroke_width * ax;
+  item.stroke_y = rect.stroke_width * ay;
+  Hasher h;
+  h.mix(item.box.x0), h.mix(item.box.y0), h.mix(item.box.x1), h.mix(item.box.y1), h.mix(item.box.rx), h.mix(item.box.ry);
+  h.mix(alpha);
+  h.mix(static_cast<int>(item.has_fill) | (static_cast<int>(item.has_stroke) << 1));
+  if (item.has_fill) h.mix(item.fill_top), h.mix(item.fill_bottom);
+  if (item.has_stroke) h.mix(item.stroke), h.mix(item.stroke_x), h.mix(item.stroke_y);
+  item.hash = h.h;
+  add(std::move(item));
+}
 
-  // The pixels to touch: the shape's box within the clip and the frame.
-  SDL_Rect area{static_cast<int>(std::floor(outer.x0)), static_cast<int>(std::floor(outer.y0)), 0, 0};
-  area.w = static_cast<int>(std::ceil(outer.x1)) - area.x;
-  area.h = static_cast<int>(std::ceil(outer.y1)) - area.y;
-  SDL_Rect bounds = clip_ != nullptr ? *clip_ : SDL_Rect{0, 0, surface_->w, surface_->h};
-  SDL_Rect frame_box{0, 0, surface_->w, surface_->h};
-  if (!SDL_IntersectRect(&bounds, &frame_box, &bounds) || !SDL_IntersectRect(&area, &bounds, &area)) return;
-
-  SDL_RenderFlush(renderer_);  // what the renderer queued lies beneath this shape
-  const int px0 = area.x, px1 = area.x + area.w;
-  auto row_of = [&](int y) {
-    return reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface_->pixels) + static_cast<std::ptrdiff_t>(y) * surface_->pitch);
-  };
-
-  if (fill) {
-    const float height = std::max(outer.y1 - outer.y0, 1e-3f);
-    for (int y = area.y; y < area.y + area.h; ++y) {
-      const float t = std::clamp((static_cast<float>(y) + 0.5f - outer.y0) / height, 0.0f, 1.0f);
-      const Color c = rect.fill.kind == Fill::Kind::solid ? rect.fill.top : lerp(rect.fill.top, rect.fill.bottom, t);
-      const float ca = c.a * alpha;
-      if (ca <= 0) continue;
-      Uint32* row = row_of(y);
-      int first = 0, last = 0;
-      outer.full_span(y, first, last);
-      first = std::clamp(first, px0, px1);
-      last = std::clamp(last, first, px1);
-      for (int px = px0; px < first; ++px) blend(row[px], c.r, c.g, c.b, ca * outer.coverage(px, y));
-      if (ca >= 1) {
-        Uint32 solid = 0;
-        blend(solid, c.r, c.g, c.b, 1);
-        std::fill(row + first, row + last, solid);
-      } else {
-        blend_span(row + first, row + last, c.r, c.g, c.b, ca);
-      }
-      for (int px = last; px < px1; ++px) blend(row[px], c.r, c.g, c.b, ca * outer.coverage(px, y));
-    }
+void Painter::collect_image(const Image& img, const Xform& x, float alpha, const Irect& clip) {
+  if (img.width <= 0 || img.height <= 0 || img.file.empty()) return;
+  const Image_Entry* entry = image(img.file);
+  if (entry == nullptr) return;
+  Irect src = entry->pixels.bounds();
+  if (img.source) {
+    src = {static_cast<int>(std::lround(img.source->x * entry->factor)),
+           static_cast<int>(std::lround(img.source->y * entry->factor)),
+           static_cast<int>(std::lround(img.source->w * entry->factor)),
+           static_cast<int>(std::lround(img.source->h * entry->factor))};
+    src = raster::intersect(src, entry->pixels.bounds());
+    if (src.empty()) return;
   }
+  const Point a = x.apply({0, 0});
+  const Point b = x.apply({img.width, img.height});
+  // Edges snap to whole device pixels, so pieces of a sprite sheet laid side by side at
+  // fractional scales meet without gaps or overlaps.
+  const int x0 = static_cast<int>(std::round(std::min(a.x, b.x)));
+  const int y0 = static_cast<int>(std::round(std::min(a.y, b.y)));
+  const int x1 = static_cast<int>(std::round(std::max(a.x, b.x)));
+  const int y1 = static_cast<int>(std::round(std::max(a.y, b.y)));
+  Item item;
+  item.kind = Item::Kind::image;
+  item.node = &img;
+  item.dst = {x0, y0, x1 - x0, y1 - y0};
+  if (item.dst.empty()) return;
+  item.tint = {to_byte(img.tint.r), to_byte(img.tint.g), to_byte(img.tint.b), to_byte(img.tint.a * alpha)};
+  if (item.tint.a == 0) return;
+  item.bounds = raster::intersect(item.dst, clip);
+  if (item.bounds.empty()) return;
+  item.clip = clip;
+  item.image = entry;
+  item.src = src;
+  if (item.dst.w != src.w || item.dst.h != src.h) note_scaled_piece(*entry, src, item.dst.w, item.dst.h);
+  Hasher h;
+  h.mix(entry->id);
+  h.mix(src);
+  h.mix(item.dst);
+  h.mix(item.tint);
+  item.hash = h.h;
+  add(std::move(item));
+}
 
-  if (stroke) {
-    // The outline lies inside the edge: the shape minus the shape inset by the stroke width.
-    const float swx = rect.stroke_width * ax, swy = rect.stroke_width * ay;
-    const Round_Box inner{outer.x0 + swx, outer.y0 + swy, outer.x1 - swx, outer.y1 - swy,
-                          std::max(outer.rx - swx, 0.0f), std::max(outer.ry - swy, 0.0f)};
-    const bool has_inner = inner.x1 > inner.x0 && inner.y1 > inner.y0;
-    const Color& c = rect.stroke;
-    const float ca = c.a * alpha;
-    for (int y = area.y; y < area.y + area.h; ++y) {
-      Uint32* row = row_of(y);
-      int first = 0, last = 0;
-      if (has_inner) inner.full_span(y, first, last);
-      first = std::clamp(first, px0, px1);
-      last = std::clamp(last, first, px1);
-      for (int px = px0; px < px1; ++px) {
-        if (px == first && last > first) {
-          px = last - 1;  // wholly inside the inner shape: no outline there
-          continue;
-        }
-        const float cov = outer.coverage(px, y) - (has_inner ? inner.coverage(px, y) : 0.0f);
-        if (cov > 0) blend(row[px], c.r, c.g, c.b, ca * std::min(cov, 1.0f));
-      }
+void Painter::collect_text(const Text& text, const Xform& x, float alpha, const Irect& clip) {
+  if (text.text.empty()) return;
+  const int px = metrics_.pixel_size(text.style.size);
+  const float kx = x.sx / geometry_.scale, ky = x.sy / geometry_.scale;
+  const bool unscaled = std::abs(kx - 1) < 1e-4f && std::abs(ky - 1) < 1e-4f;
+  raster::Tint tint;
+  if (text.style.color.kind == Fill::Kind::gradient) {
+    tint = {255, 255, 255, to_byte(alpha)};
+  } else {
+    const Color& c = text.style.color.top;
+    tint = {to_byte(c.r), to_byte(c.g), to_byte(c.b), to_byte(c.a * alpha)};
+  }
+  if (tint.a == 0) return;
+  int line_index = 0;
+  for (const auto& line : layout_text(metrics_, text)) {
+    ++line_index;
+    if (line.text.empty()) continue;
+    const Text_Entry* entry = text_entry(text.style.font, px, line.text, text.style.color);
+    if (entry == nullptr) continue;
+    Point p = x.apply({line.x, line.y});
+    Item item;
+    item.kind = Item::Kind::text;
+    item.node = &text;
+    item.line = line_index;
+    if (unscaled) {
+      // Whole pixels keep glyphs crisp.
+      item.dst = {static_cast<int>(std::round(p.x)), static_cast<int>(std::round(p.y)), entry->pixels.width(),
+                  entry->pixels.height()};
+    } else {
+      const float w = static_cast<float>(entry->pixels.width()) * kx, h = static_cast<float>(entry->pixels.height()) * ky;
+      const int x0 = static_cast<int>(std::round(std::min(p.x, p.x + w))), x1 = static_cast<int>(std::round(std::max(p.x, p.x + w)));
+      const int y0 = static_cast<int>(std::round(std::min(p.y, p.y + h))), y1 = static_cast<int>(std::round(std::max(p.y, p.y + h)));
+      item.dst = {x0, y0, x1 - x0, y1 - y0};
     }
+    if (item.dst.empty()) continue;
+    item.bounds = raster::intersect(item.dst, clip);
+    if (item.bounds.empty()) continue;
+    item.clip = clip;
+    item.pixels = &entry->pixels;
+    item.src = entry->pixels.bounds();
+    item.tint = tint;
+    Hasher h;
+    h.mix(entry->key_hash);
+    h.mix(item.src);
+    h.mix(item.dst);
+    h.mix(item.tint);
+    item.hash = h.h;
+    add(std::move(item));
   }
 }
 
-const Painter::Image_Entry* Painter::image(const std::string& file) {
-  if (auto it = images_.find(file); it != images_.end()) return it->second.texture ? &it->second : nullptr;
-  Image_Entry entry;
+std::vector<std::pair<std::string, float>> Painter::variants(const std::string& file) const {
   const std::string base = resources_dir_.empty() ? file : resources_dir_ + "/" + file;
   const auto dot = base.find_last_of('.');
   const auto slash = base.find_last_of('/');
@@ -471,145 +709,122 @@ const Painter::Image_Entry* Painter::image(const std::string& file) {
   if (geometry_.scale >= 3) candidates.emplace_back(stem + "@4x" + ext, 4.0f);
   if (geometry_.scale >= 1.5f) candidates.emplace_back(stem + "@2x" + ext, 2.0f);
   candidates.emplace_back(base, 1.0f);
-  for (const auto& [path, factor] : candidates) {
-    if (!file_exists(path)) continue;
-    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0) {
-      entry.texture = load_plain_rgba_png(renderer_, path, entry.width, entry.height);
-      if (entry.texture == nullptr) entry.texture = load_png_texture(renderer_, path, entry.width, entry.height);
-      if (entry.texture != nullptr) {
-        entry.factor = factor;
-        SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
-        break;
-      }
+  return candidates;
+}
+
+void Painter::find_new_images(const Node& node, float parent_alpha, std::vector<std::string>& files) const {
+  if (!node.visible) return;
+  const float alpha = parent_alpha * node.alpha;
+  if (alpha <= 0.001f) return;
+  if (const auto* group = dynamic_cast<const Group*>(&node)) {
+    for (const auto& child : group->children()) find_new_images(*child, alpha, files);
+  } else if (const auto* img = dynamic_cast<const Image*>(&node)) {
+    if (!img->file.empty() && !images_.count(img->file) && std::find(files.begin(), files.end(), img->file) == files.end()) {
+      files.push_back(img->file);
     }
-    SDL_Surface* surface = IMG_Load(path.c_str());
-    if (surface == nullptr) {
-      log_.once("image-load:" + path, "Image cannot be loaded: " + path + " (" + IMG_GetError() + ")");
-      continue;
-    }
-    entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
-    entry.width = surface->w;
-    entry.height = surface->h;
-    entry.factor = factor;
-    SDL_FreeSurface(surface);
-    if (entry.texture != nullptr) {
-      SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
-      SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
+  }
+}
+
+void Painter::load_new_images(const Group& root) {
+  std::vector<std::string> files;
+  find_new_images(root, 1, files);
+  if (files.size() < 2) return;  // one image is read where it is drawn
+  // The first frame of a screen needs its sprite sheets and logos at once: they are read side
+  // by side (the first on this thread). Plain PNGs only; anything else, and any trouble, is
+  // left to image(), which reads it again and reports.
+  struct Job {
+    std::string path;
+    float factor = 1;
+    Pixmap pixels;
+  };
+  std::vector<Job> jobs(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    for (const auto& [path, factor] : variants(files[i])) {
+      if (!file_exists(path)) continue;
+      jobs[i].path = path;
+      jobs[i].factor = factor;
       break;
     }
   }
-  if (entry.texture == nullptr) log_.once("image:" + file, "Image not found: " + base);
-  auto& stored = images_[file] = entry;
-  return stored.texture ? &stored : nullptr;
-}
-
-void Painter::draw_image(const Image& img, const Xform& x, float alpha) {
-  if (img.width <= 0 || img.height <= 0 || img.file.empty()) return;
-  const Image_Entry* entry = image(img.file);
-  if (entry == nullptr) return;
-  SDL_Rect src{0, 0, entry->width, entry->height};
-  if (img.source) {
-    src = {static_cast<int>(std::lround(img.source->x * entry->factor)),
-           static_cast<int>(std::lround(img.source->y * entry->factor)),
-           static_cast<int>(std::lround(img.source->w * entry->factor)),
-           static_cast<int>(std::lround(img.source->h * entry->factor))};
-  }
-  const SDL_FPoint a = x.apply({0, 0});
-  const SDL_FPoint b = x.apply({img.width, img.height});
-  // Edges snap to whole device pixels, so pieces of a sprite sheet laid side by side at
-  // fractional scales meet without gaps or overlaps.
-  const float x0 = std::round(std::min(a.x, b.x));
-  const float y0 = std::round(std::min(a.y, b.y));
-  const float x1 = std::round(std::max(a.x, b.x));
-  const float y1 = std::round(std::max(a.y, b.y));
-  if (x1 <= x0 || y1 <= y0) return;
-  const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
-  SDL_Texture* texture = entry->texture;
-  const SDL_Rect* source = &src;
-  const SDL_Rect d{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
-  const bool scaled = d.w != src.w || d.h != src.h;
-  const bool source_inside = src.x >= 0 && src.y >= 0 && src.w > 0 && src.h > 0 && src.x + src.w <= entry->width &&
-                             src.y + src.h <= entry->height;
-  if (scaled && source_inside) {
-    // SDL's software renderer scales a blended piece into a scratch image and blends that 1:1
-    // onto the frame; the same scratch image made once and kept gives the same pixels. Not so
-    // when a clip cuts the piece inside the frame: SDL then scales only the visible part, from
-    // shifted source positions, so such a piece is still scaled as it is drawn.
-    const bool inside_frame = d.x >= 0 && d.y >= 0 && d.x + d.w <= surface_->w && d.y + d.h <= surface_->h;
-    const bool cut = inside_frame && clip_ != nullptr &&
-                     (d.x < clip_->x || d.y < clip_->y || d.x + d.w > clip_->x + clip_->w || d.y + d.h > clip_->y + clip_->h);
-    if (!cut) {
-      if (SDL_Texture* piece = scaled_piece(*entry, src, d.w, d.h)) {
-        texture = piece;
-        source = nullptr;
-      }
+  auto run = [](Job& job) {
+    if (job.path.size() > 4 && job.path.compare(job.path.size() - 4, 4, ".png") == 0) job.pixels = load_plain_rgba_png(job.path);
+  };
+  std::vector<std::thread> threads;
+  for (std::size_t i = 1; i < jobs.size(); ++i) {
+    try {
+      threads.emplace_back(run, std::ref(jobs[i]));
+    } catch (const std::system_error&) {
+      run(jobs[i]);  // no thread to be had: read it here
     }
   }
-  SDL_SetTextureColorMod(texture, to_byte(img.tint.r), to_byte(img.tint.g), to_byte(img.tint.b));
-  SDL_SetTextureAlphaMod(texture, to_byte(img.tint.a * alpha));
-  SDL_RenderCopyF(renderer_, texture, source, &dst);
+  run(jobs[0]);
+  for (auto& t : threads) t.join();
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (!jobs[i].pixels) continue;
+    Image_Entry entry;
+    entry.pixels = std::move(jobs[i].pixels);
+    entry.factor = jobs[i].factor;
+    entry.id = next_image_id_++;
+    images_[files[i]] = std::move(entry);
+  }
 }
 
-SDL_Texture* Painter::scaled_piece(const Image_Entry& entry, const SDL_Rect& src, int w, int h) {
-  const auto key = std::make_tuple(entry.texture, src.x, src.y, src.w, src.h, w, h);
-  auto found = scaled_.find(key);
-  if (found != scaled_.end() && (found->second.tried || found->second.used == frame_)) {
-    found->second.used = frame_;
-    return found->second.texture;
+Painter::Image_Entry* Painter::image(const std::string& file) {
+  if (auto it = images_.find(file); it != images_.end()) return it->second.pixels ? &it->second : nullptr;
+  Image_Entry entry;
+  for (const auto& [path, factor] : variants(file)) {
+    if (!file_exists(path)) continue;
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0) {
+      entry.pixels = load_plain_rgba_png(path);
+      if (!entry.pixels) entry.pixels = load_png(path);
+    }
+    if (!entry.pixels) {
+      SDL_Surface* surface = IMG_Load(path.c_str());
+      if (surface == nullptr) {
+        log_.once("image-load:" + path, "Image cannot be loaded: " + path + " (" + IMG_GetError() + ")");
+        continue;
+      }
+      entry.pixels = from_surface(surface);
+      SDL_FreeSurface(surface);
+    }
+    if (entry.pixels) {
+      entry.factor = factor;
+      break;
+    }
   }
-  if (found == scaled_.end()) {
-    // A piece drawn once (a first frame, a still screen) is only noted: it is made when a
-    // later frame draws it again.
-    scaled_[key].used = frame_;
-    return nullptr;
-  }
-  Scaled_Entry made;
-  made.used = frame_;
-  made.tried = true;
+  if (!entry.pixels) log_.once("image:" + file, "Image not found: " + variants(file).back().first);
+  entry.id = next_image_id_++;
+  auto& stored = images_[file] = std::move(entry);
+  return stored.pixels ? &stored : nullptr;
+}
+
+void Painter::note_scaled_piece(const Image_Entry& entry, const Irect& src, int w, int h) {
+  auto& piece = scaled_[std::make_tuple(entry.id, src.x, src.y, src.w, src.h, w, h)];
+  if (piece.seen == 0) piece.first_seen = frame_number_;
+  piece.seen = frame_number_;
+}
+
+const raster::Pixmap* Painter::scaled_piece(const Image_Entry& entry, const Irect& src, int w, int h) {
+  const auto found = scaled_.find(std::make_tuple(entry.id, src.x, src.y, src.w, src.h, w, h));
+  if (found == scaled_.end()) return nullptr;
+  Scaled_Entry& piece = found->second;
+  // A piece in its first frame on screen (a first frame, a screen that has just come) is
+  // drawn scaled, only where it is drawn; one drawn again later is made whole and kept.
+  if (piece.pixels || piece.tried || piece.first_seen == frame_number_) return piece.pixels ? &piece.pixels : nullptr;
+  piece.tried = true;
   const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
   if (scaled_bytes_ + bytes > scaled_byte_budget) return nullptr;  // not kept: scaled as it is drawn
-  void* from_pixels = nullptr;
-  int from_pitch = 0;
-  // Only streaming textures (the PNGs decoded through libpng) can be read back.
-  if (SDL_LockTexture(entry.texture, nullptr, &from_pixels, &from_pitch) == 0) {
-    SDL_Texture* piece = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
-    void* to_pixels = nullptr;
-    int to_pitch = 0;
-    if (piece != nullptr && SDL_LockTexture(piece, nullptr, &to_pixels, &to_pitch) == 0) {
-      SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(from_pixels, entry.width, entry.height, 32, from_pitch,
-                                                             SDL_PIXELFORMAT_ARGB8888);
-      SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(to_pixels, w, h, 32, to_pitch, SDL_PIXELFORMAT_ARGB8888);
-      SDL_Rect from_rect = src;
-      const bool ok = from != nullptr && to != nullptr && SDL_SoftStretchLinear(from, &from_rect, to, nullptr) == 0;
-      if (from != nullptr) SDL_FreeSurface(from);
-      if (to != nullptr) SDL_FreeSurface(to);
-      SDL_UnlockTexture(piece);
-      if (ok) {
-        SDL_SetTextureBlendMode(piece, SDL_BLENDMODE_BLEND);
-        made.texture = piece;
-        made.bytes = bytes;
-        scaled_bytes_ += bytes;
-      } else {
-        SDL_DestroyTexture(piece);
-      }
-    } else if (piece != nullptr) {
-      SDL_DestroyTexture(piece);
-    }
-    SDL_UnlockTexture(entry.texture);
-  }
-  // A piece that could not be made stays nullptr: it is then scaled each time it is drawn.
-  scaled_[key] = made;
-  return made.texture;
+  piece.pixels = raster::scale(entry.pixels, src, w, h);
+  if (!piece.pixels) return nullptr;
+  scaled_bytes_ += piece.pixels.bytes();
+  return &piece.pixels;
 }
 
 void Painter::trim_scaled_cache() {
-  // Pieces not drawn in this frame or the one before go: an animation keeps its pieces, a
-  // screen left behind gives its memory back.
+  // Pieces that left the screen go: a screen left behind gives its memory back.
   for (auto it = scaled_.begin(); it != scaled_.end();) {
-    if (it->second.used + 1 < frame_) {
-      if (it->second.texture != nullptr) SDL_DestroyTexture(it->second.texture);
-      scaled_bytes_ -= it->second.bytes;
+    if (it->second.seen != frame_number_) {
+      scaled_bytes_ -= it->second.pixels.bytes();
       it = scaled_.erase(it);
     } else {
       ++it;
@@ -617,8 +832,8 @@ void Painter::trim_scaled_cache() {
   }
 }
 
-const Painter::Text_Entry* Painter::text_texture(const std::string& font, int pixel_size, const std::string& text,
-                                                 const Fill& color) {
+Painter::Text_Entry* Painter::text_entry(const std::string& font, int pixel_size, const std::string& text,
+                                         const Fill& color) {
   const bool gradient = color.kind == Fill::Kind::gradient;
   std::string key = font;
   key += '\x1f';
@@ -632,78 +847,53 @@ const Painter::Text_Entry* Painter::text_texture(const std::string& font, int pi
   key += '\x1f';
   key += text;
   if (auto it = texts_.find(key); it != texts_.end()) {
-    it->second.used = frame_;
-    return it->second.texture ? &it->second : nullptr;
+    it->second.used = frame_number_;
+    return it->second.pixels ? &it->second : nullptr;
   }
   Text_Entry entry;
-  entry.used = frame_;
+  entry.used = frame_number_;
+  entry.key_hash = hash_text(key);
   if (TTF_Font* f = fonts_.font(font, pixel_size)) {
     SDL_Surface* rendered = TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255});
     SDL_Surface* surface = rendered ? SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
     if (rendered) SDL_FreeSurface(rendered);
     if (surface != nullptr) {
-      if (gradient && SDL_LockSurface(surface) == 0) {
-        // Tint the white glyphs row by row from the top colour to the bottom colour.
-        for (int row = 0; row < surface->h; ++row) {
+      if (SDL_LockSurface(surface) == 0) {
+        entry.pixels = Pixmap(surface->w, surface->h);
+        for (int row = 0; entry.pixels && row < surface->h; ++row) {
+          const auto* from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + row * surface->pitch);
+          std::uint32_t* to = entry.pixels.row(row);
+          if (!gradient) {
+            std::memcpy(to, from, static_cast<std::size_t>(surface->w) * 4);
+            continue;
+          }
+          // Tint the white glyphs row by row from the top colour to the bottom colour.
           const float t = surface->h > 1 ? static_cast<float>(row) / static_cast<float>(surface->h - 1) : 0;
           const Color c = lerp(color.top, color.bottom, t);
-          auto* px = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + row * surface->pitch);
           for (int col = 0; col < surface->w; ++col) {
-            const Uint32 v = px[col];
+            const Uint32 v = from[col];
             const float a = static_cast<float>((v >> 24) & 0xFF) / 255.0f;
             const float r = static_cast<float>((v >> 16) & 0xFF) / 255.0f;
             const float g = static_cast<float>((v >> 8) & 0xFF) / 255.0f;
             const float bl = static_cast<float>(v & 0xFF) / 255.0f;
-            px[col] = (Uint32(to_byte(a * c.a)) << 24) | (Uint32(to_byte(r * c.r)) << 16) |
+            to[col] = (Uint32(to_byte(a * c.a)) << 24) | (Uint32(to_byte(r * c.r)) << 16) |
                       (Uint32(to_byte(g * c.g)) << 8) | Uint32(to_byte(bl * c.b));
           }
         }
         SDL_UnlockSurface(surface);
       }
-      entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
-      entry.width = surface->w;
-      entry.height = surface->h;
       SDL_FreeSurface(surface);
-      if (entry.texture != nullptr) {
-        SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
-      }
     }
   }
-  auto& stored = texts_[key] = entry;
-  return stored.texture ? &stored : nullptr;
-}
-
-void Painter::draw_text(const Text& text, const Xform& x, float alpha) {
-  if (text.text.empty()) return;
-  const int px = metrics_.pixel_size(text.style.size);
-  const float kx = x.sx / geometry_.scale, ky = x.sy / geometry_.scale;
-  const bool unscaled = std::abs(kx - 1) < 1e-4f && std::abs(ky - 1) < 1e-4f;
-  for (const auto& line : layout_text(metrics_, text)) {
-    if (line.text.empty()) continue;
-    const Text_Entry* entry = text_texture(text.style.font, px, line.text, text.style.color);
-    if (entry == nullptr) continue;
-    SDL_FPoint p = x.apply({line.x, line.y});
-    if (unscaled) p = {std::round(p.x), std::round(p.y)};  // whole pixels keep glyphs crisp
-    const SDL_FRect dst{p.x, p.y, static_cast<float>(entry->width) * kx, static_cast<float>(entry->height) * ky};
-    if (text.style.color.kind == Fill::Kind::gradient) {
-      SDL_SetTextureColorMod(entry->texture, 255, 255, 255);
-      SDL_SetTextureAlphaMod(entry->texture, to_byte(alpha));
-    } else {
-      const Color& c = text.style.color.top;
-      SDL_SetTextureColorMod(entry->texture, to_byte(c.r), to_byte(c.g), to_byte(c.b));
-      SDL_SetTextureAlphaMod(entry->texture, to_byte(c.a * alpha));
-    }
-    SDL_RenderCopyF(renderer_, entry->texture, nullptr, &dst);
-  }
+  auto& stored = texts_[key] = std::move(entry);
+  return stored.pixels ? &stored : nullptr;
 }
 
 void Painter::trim_text_cache() {
   // Only the texts of this frame and the one before are kept: an animation keeps its texts,
   // a screen left behind gives its text images back (a return to it draws them again).
   for (auto it = texts_.begin(); it != texts_.end();) {
-    if (it->second.used + 1 < frame_) {
-      if (it->second.texture != nullptr) SDL_DestroyTexture(it->second.texture);
+    if (it->second.used + 1 < frame_number_) {
       it = texts_.erase(it);
     } else {
       ++it;

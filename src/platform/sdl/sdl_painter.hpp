@@ -1,8 +1,6 @@
-// Inside the SDL backend: fonts, text and image textures, and the drawing of the display tree.
-// Texts and images go through the software renderer; rectangles are filled straight into the
-// frame with exact pixel coverage, which gives anti-aliased, sub-pixel-placed edges (SDL's
-// software triangles snap their corners to whole pixels, so a fading fringe on them would bleed
-// half a pixel and lose the shapes' fractional positions).
+// Inside the SDL backend: fonts, decoded images and text images, and the drawing of the display
+// tree into the frame with the raster calls (rectangles with exact pixel coverage, images and
+// texts scaled and blended in software).
 #pragma once
 
 #include <SDL.h>
@@ -17,6 +15,7 @@
 #include <vector>
 
 #include "platform/display.hpp"
+#include "platform/raster.hpp"
 #include "platform/services.hpp"
 #include "platform/text_layout.hpp"
 
@@ -64,63 +63,130 @@ class Sdl_Metrics : public Text_Metrics {
   std::unordered_map<std::string, float> widths_;
 };
 
+// Draws the display tree into the frame, and keeps the frame between calls: each call redraws
+// only the pixels whose drawing changed since the call before. The tree is flattened into a
+// list of drawing items (a rectangle, an image piece, a line of text) with everything that
+// decides their pixels; items that appeared, went, moved, changed or changed their order mark
+// their old and new places as damaged, and only the damaged rectangles are cleared and drawn
+// again, every item that meets them clipped to them (the raster calls are clip-exact, so a
+// partly redrawn frame equals a whole one).
+//
+// Still layers: when items are laid over a screen that stays still beneath them (a modal
+// window and its shading, the keypad and its dim layer), the frame as it was before is kept as
+// an image of the layers beneath, and damage above them starts from that image instead of
+// drawing everything beneath again.
 class Painter {
  public:
-  Painter(SDL_Surface* surface, SDL_Renderer* renderer, const Content_Geometry& geometry, std::string resources_dir, Font_Cache& fonts,
+  Painter(raster::Pixmap& frame, const Content_Geometry& geometry, std::string resources_dir, Font_Cache& fonts,
           Sdl_Metrics& metrics, Trouble_Log& log);
   ~Painter();
-  // Clears the frame to black and draws the tree.
+  // Brings the frame up to date with the tree.
   void draw(const Group& root);
+
+  // What the last draw() did, for benchmarks and tests.
+  struct Stats {
+    long long redrawn_pixels = 0;  // pixels cleared or restored and drawn again
+    int damage_rects = 0;
+    bool used_still_layer = false;
+    std::size_t items = 0;
+  };
+  const Stats& stats() const { return stats_; }
+  // Pixels held by the painter's images, texts, pieces and still layer (not the frame).
+  std::size_t held_bytes() const;
 
   struct Xform {
     float sx, sy, tx, ty;
-    SDL_FPoint apply(Point p) const { return {tx + p.x * sx, ty + p.y * sy}; }
+    Point apply(Point p) const { return {tx + p.x * sx, ty + p.y * sy}; }
   };
 
  private:
   struct Image_Entry {
-    SDL_Texture* texture = nullptr;
+    raster::Pixmap pixels;
     float factor = 1;  // variant pixels per plain-file pixel
-    int width = 0, height = 0;
+    std::uint64_t id = 0;
   };
   struct Text_Entry {
-    SDL_Texture* texture = nullptr;
-    int width = 0, height = 0;
+    raster::Pixmap pixels;
     std::uint64_t used = 0;
+    std::uint64_t key_hash = 0;
+  };
+  struct Scaled_Entry {
+    raster::Pixmap pixels;
+    std::uint64_t first_seen = 0;  // the frames that showed it first and last
+    std::uint64_t seen = 0;
+    bool tried = false;  // made, or found impossible to make
+  };
+  struct Item {
+    enum class Kind : std::uint8_t { rect, image, text };
+    Kind kind = Kind::rect;
+    const Node* node = nullptr;
+    int line = 0;  // the line of a text
+    raster::Irect clip;
+    raster::Irect bounds;  // the pixels it may touch, inside the clip
+    std::uint64_t hash = 0;
+    // What drawing needs: a rectangle's shape and colours; an image's or text's pixels.
+    raster::Round_Box box;
+    float alpha = 1;
+    bool has_fill = false, has_stroke = false;
+    Color fill_top, fill_bottom, stroke;
+    float stroke_x = 0, stroke_y = 0;
+    const raster::Pixmap* pixels = nullptr;
+    const Image_Entry* image = nullptr;
+    raster::Irect src;
+    raster::Irect dst;
+    raster::Tint tint;
   };
 
-  void draw_node(const Node& node, const Xform& parent, float parent_alpha, const SDL_Rect* clip);
-  void draw_rect(const Rect& rect, const Xform& x, float alpha);
-  void draw_image(const Image& image, const Xform& x, float alpha);
-  void draw_text(const Text& text, const Xform& x, float alpha);
-  const Image_Entry* image(const std::string& file);
-  const Text_Entry* text_texture(const std::string& font, int pixel_size, const std::string& text, const Fill& color);
+  void collect(const Node& node, const Xform& parent, float parent_alpha, const raster::Irect& clip);
+  void collect_rect(const Rect& rect, const Xform& x, float alpha, const raster::Irect& clip);
+  void collect_image(const Image& image, const Xform& x, float alpha, const raster::Irect& clip);
+  void collect_text(const Text& text, const Xform& x, float alpha, const raster::Irect& clip);
+  // Adds an item, its hash completed with its kind, clip and bounds.
+  void add(Item item);
+  // The damaged rectangles between the last frame's items and this frame's.
+  std::vector<raster::Irect> damage() const;
+  void draw_items(raster::Pixmap& target, std::size_t from, std::size_t to, const raster::Irect& area);
+  void draw_item(raster::Pixmap& target, const Item& item, const raster::Irect& clip);
+  void check_redraw();
+
+  // The files to try for an image, densest variant first, with their pixels per plain pixel.
+  std::vector<std::pair<std::string, float>> variants(const std::string& file) const;
+  void find_new_images(const Node& node, float parent_alpha, std::vector<std::string>& files) const;
+  // Reads the images the tree shows for the first time, side by side.
+  void load_new_images(const Group& root);
+  Image_Entry* image(const std::string& file);
+  Text_Entry* text_entry(const std::string& font, int pixel_size, const std::string& text, const Fill& color);
   void trim_text_cache();
   // The piece `src` of an image scaled to w x h device pixels, made once and kept while it is
-  // drawn frame after frame; nullptr when the image's pixels cannot be read.
-  SDL_Texture* scaled_piece(const Image_Entry& entry, const SDL_Rect& src, int w, int h);
+  // on screen; nullptr while it is not kept. Pieces are noted when a frame shows them.
+  void note_scaled_piece(const Image_Entry& entry, const raster::Irect& src, int w, int h);
+  const raster::Pixmap* scaled_piece(const Image_Entry& entry, const raster::Irect& src, int w, int h);
   void trim_scaled_cache();
 
-  SDL_Surface* surface_;
-  SDL_Renderer* renderer_;
-  const SDL_Rect* clip_ = nullptr;  // the clip in force while drawing, device pixels
+  raster::Pixmap& frame_;
   Content_Geometry geometry_;
   std::string resources_dir_;
   Font_Cache& fonts_;
   Sdl_Metrics& metrics_;
   Trouble_Log& log_;
   std::map<std::string, Image_Entry> images_;
+  std::uint64_t next_image_id_ = 1;
   std::unordered_map<std::string, Text_Entry> texts_;
-  struct Scaled_Entry {
-    SDL_Texture* texture = nullptr;
-    std::uint64_t used = 0;
-    std::size_t bytes = 0;
-    bool tried = false;  // made, or found impossible to make
-  };
   std::size_t scaled_bytes_ = 0;  // pixels held by scaled_
-  // (source texture, source rect, destination size) -> the piece scaled once.
-  std::map<std::tuple<SDL_Texture*, int, int, int, int, int, int>, Scaled_Entry> scaled_;
-  std::uint64_t frame_ = 0;
+  // (image, source rect, destination size) -> the piece scaled once.
+  std::map<std::tuple<std::uint64_t, int, int, int, int, int, int>, Scaled_Entry> scaled_;
+  std::uint64_t frame_number_ = 0;
+
+  std::vector<Item> items_;       // this frame's
+  std::vector<Item> last_items_;  // the frame's as it stands (drawing data not kept)
+  bool frame_valid_ = false;      // the frame shows last_items_
+  raster::Pixmap still_;          // the still layers: the first still_count_ items drawn
+  std::size_t still_count_ = 0;
+  raster::Irect still_area_;      // where the still layer holds them
+  std::size_t last_prefix_ = 0;   // how many items the last two frames shared from the start
+  bool check_redraws_ = false;    // every partial redraw compared with a whole one
+  raster::Pixmap check_;          // the whole one
+  Stats stats_;
 };
 
 }  // namespace platform::sdl
