@@ -123,13 +123,17 @@ void blend_row(std::uint32_t* d, const std::uint32_t* s, int n, const Tint& t) {
 // way whatever part of the image is drawn. For destination pixel i of d along an axis whose
 // source has s pixels, the source coordinate is u = (i + 0.5)·s/d − 0.5 (16 fractional bits),
 // clamped to [0, s − 1]; the two source pixels floor(u) and the next (the last one repeated at
-// the edge) are weighted by the fraction rounded to 8 bits (0 to 256). The four texels are
-// interpolated as straight RGBA (as the renderer the backend used before did): the sample of
-// each channel is Σ texel·weight_x·weight_y / 65536, rounded half up. A piece of one colour
-// therefore stays exactly that colour at any size.
+// the edge) are weighted by the fraction rounded to 8 bits (0 to 256).
+//
+// The four texels are interpolated weighted by their alpha, so a clear texel's colour (black,
+// as images are usually saved) never darkens the rim of what it borders:
+//   alpha = Σ w·a / 65536,  colour = Σ w·a·c / Σ w·a  (both rounded half up; clear when Σ w·a = 0)
+// with w the texel's weight_x·weight_y. Where the four alphas are equal this is the plain mix
+// Σ w·c / 65536, which the vector loop computes; the others (rims) take the exact division.
+// A piece of one colour therefore stays exactly that colour at any size.
 
 struct Step {
-  int i0 = 0, i1 = 0;  // source pixels, relative to the piece
+  int i0 = 0, i1 = 0;  // source pixels, relative to the piece (equal when only one counts)
   int w = 0;           // weight of i1, 0 to 256
 };
 
@@ -140,24 +144,40 @@ Step step_of(long long i, int s, int d) {
   st.i0 = static_cast<int>(u >> 16);
   st.w = static_cast<int>(((u & 0xFFFF) + 128) >> 8);
   st.i1 = std::min(st.i0 + 1, s - 1);
-  if (st.w == 256) {
-    st.i0 = st.i1;
-    st.w = 0;
-  }
-  if (st.i1 == st.i0) st.w = 0;
+  if (st.w == 256) st.i0 = st.i1, st.w = 0;
+  if (st.w == 0) st.i1 = st.i0;
   return st;
+}
+
+// The alpha-weighted sample of four texels of unequal alphas.
+std::uint32_t weighted_sample(const std::uint32_t* r0, const std::uint32_t* r1, const Step& sx, const Step& sy) {
+  const std::uint32_t t[4] = {r0[sx.i0], r0[sx.i1], r1[sx.i0], r1[sx.i1]};
+  const auto wx1 = static_cast<std::uint32_t>(sx.w), wx0 = 256 - wx1;
+  const auto wy1 = static_cast<std::uint32_t>(sy.w), wy0 = 256 - wy1;
+  const std::uint32_t w[4] = {wx0 * wy0, wx1 * wy0, wx0 * wy1, wx1 * wy1};
+  std::uint64_t sum_a = 0, sum_c[3] = {0, 0, 0};
+  for (int k = 0; k < 4; ++k) {
+    const std::uint64_t wa = static_cast<std::uint64_t>(w[k]) * (t[k] >> 24);
+    sum_a += wa;
+    for (int ch = 0; ch < 3; ++ch) sum_c[ch] += wa * ((t[k] >> (8 * ch)) & 0xFF);
+  }
+  if (sum_a == 0) return 0;
+  std::uint32_t out = static_cast<std::uint32_t>((sum_a + 32768) >> 16) << 24;
+  for (int ch = 0; ch < 3; ++ch) out |= static_cast<std::uint32_t>((2 * sum_c[ch] + sum_a) / (2 * sum_a)) << (8 * ch);
+  return out;
 }
 
 // Samples rows of one piece scaled to dw × dh, for the destination columns [col0, col0 + n).
 class Sampler {
  public:
   Sampler(const Pixmap& src, const Irect& piece, int dw, int dh, int col0, int n)
-      : src_(src), piece_(piece), dw_(dw), dh_(dh), n_(n) {
+      : src_(src), piece_(piece), dh_(dh), n_(n) {
     cols_.resize(static_cast<std::size_t>(n));
     for (int k = 0; k < n; ++k) cols_[static_cast<std::size_t>(k)] = step_of(col0 + k, piece.w, dw);
     span0_ = cols_.front().i0;
     span1_ = cols_.back().i1 + 1;
     vert_.resize(static_cast<std::size_t>(span1_ - span0_) * 4);
+    alpha_.resize(static_cast<std::size_t>(span1_ - span0_));
 #if PLATFORM_RASTER_SSE2
     weights_.resize(static_cast<std::size_t>(n) * 8);
     for (std::size_t k = 0; k < cols_.size(); ++k) {
@@ -172,24 +192,31 @@ class Sampler {
 
   // Writes the samples of destination row j (relative to the destination rectangle).
   void row(int j, std::uint32_t* out) {
-    const Step sy = step_of(j, piece_.h, dh_);
-    vertical(src_.row(piece_.y + sy.i0) + piece_.x, src_.row(piece_.y + sy.i1) + piece_.x, sy.w);
+    sy_ = step_of(j, piece_.h, dh_);
+    r0_ = src_.row(piece_.y + sy_.i0) + piece_.x;
+    r1_ = src_.row(piece_.y + sy_.i1) + piece_.x;
+    vertical();
     horizontal(out);
   }
 
  private:
-  // Channels of source columns [span0, span1) mixed between two rows, with 8 fractional bits.
-  void vertical(const std::uint32_t* r0, const std::uint32_t* r1, int w) {
-    const auto* a = reinterpret_cast<const std::uint8_t*>(r0 + span0_);
-    const auto* b = reinterpret_cast<const std::uint8_t*>(r1 + span0_);
-    const int bytes = (span1_ - span0_) * 4;
+  // Channels of source columns [span0, span1) mixed between the two rows, with 8 fractional
+  // bits, and each column's alpha when both rows have the same (else −1).
+  void vertical() {
+    const auto* a = reinterpret_cast<const std::uint8_t*>(r0_ + span0_);
+    const auto* b = reinterpret_cast<const std::uint8_t*>(r1_ + span0_);
+    const int columns = span1_ - span0_, bytes = columns * 4;
+    for (int k = 0; k < columns; ++k) {
+      const std::uint32_t a0 = r0_[span0_ + k] >> 24, a1 = r1_[span0_ + k] >> 24;
+      alpha_[static_cast<std::size_t>(k)] = a0 == a1 ? static_cast<std::int16_t>(a0) : std::int16_t{-1};
+    }
     std::uint16_t* v = vert_.data();
-    const auto w1 = static_cast<std::uint16_t>(w), w0 = static_cast<std::uint16_t>(256 - w);
+    const auto w1 = static_cast<std::uint16_t>(sy_.w), w0 = static_cast<std::uint16_t>(256 - sy_.w);
     int i = 0;
 #if PLATFORM_RASTER_SSE2
     const __m128i zero = _mm_setzero_si128();
     const __m128i k0 = _mm_set1_epi16(static_cast<short>(w0)), k1 = _mm_set1_epi16(static_cast<short>(w1));
-    if (w == 0) {
+    if (sy_.w == 0) {
       for (; i + 16 <= bytes; i += 16) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(v + i), _mm_unpacklo_epi8(zero, x));
@@ -211,13 +238,25 @@ class Sampler {
     for (; i < bytes; ++i) v[i] = static_cast<std::uint16_t>(a[i] * w0 + b[i] * w1);
   }
 
+  // Whether the texels of a column pair all have one alpha.
+  bool even(const Step& c) const {
+    const std::int16_t a = alpha_[static_cast<std::size_t>(c.i0 - span0_)];
+    return a >= 0 && a == alpha_[static_cast<std::size_t>(c.i1 - span0_)];
+  }
+
   // Mixes the vertical results between neighbouring columns into 8-bit samples.
   void horizontal(std::uint32_t* out) const {
     const std::uint16_t* v = vert_.data();
 #if PLATFORM_RASTER_SSE2
     const __m128i half = _mm_set1_epi32(32768);
+#endif
     for (int k = 0; k < n_; ++k) {
       const Step& c = cols_[static_cast<std::size_t>(k)];
+      if (!even(c)) {
+        out[k] = weighted_sample(r0_, r1_, c, sy_);
+        continue;
+      }
+#if PLATFORM_RASTER_SSE2
       const __m128i v0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + (c.i0 - span0_) * 4));
       const __m128i v1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + (c.i1 - span0_) * 4));
       const __m128i vv = _mm_unpacklo_epi64(v0, v1);
@@ -227,26 +266,27 @@ class Sampler {
       sum = _mm_srli_epi32(sum, 16);
       sum = _mm_packs_epi32(sum, sum);
       out[k] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum)));
-    }
 #else
-    for (int k = 0; k < n_; ++k) {
-      const Step& c = cols_[static_cast<std::size_t>(k)];
       const std::uint16_t* p0 = v + (c.i0 - span0_) * 4;
       const std::uint16_t* p1 = v + (c.i1 - span0_) * 4;
       const auto w1 = static_cast<std::uint32_t>(c.w), w0 = 256 - w1;
       std::uint32_t px = 0;
       for (int ch = 0; ch < 4; ++ch) px |= ((p0[ch] * w0 + p1[ch] * w1 + 32768) >> 16) << (8 * ch);
       out[k] = px;
-    }
 #endif
+    }
   }
 
   const Pixmap& src_;
   Irect piece_;
-  int dw_, dh_, n_;
+  int dh_, n_;
   int span0_ = 0, span1_ = 0;
   std::vector<Step> cols_;
+  Step sy_;
+  const std::uint32_t* r0_ = nullptr;
+  const std::uint32_t* r1_ = nullptr;
   std::vector<std::uint16_t> vert_;
+  std::vector<std::int16_t> alpha_;  // per column of the span: the rows' common alpha, or −1
 #if PLATFORM_RASTER_SSE2
   std::vector<std::int16_t> weights_;  // per column: 256 − w four times, then w four times
 #endif

@@ -250,6 +250,52 @@ TEST(DrawImage, BilinearSamplesFollowPixelCentres) {
   }
 }
 
+TEST(DrawImage, TexelsMixWeightedByTheirAlpha) {
+  struct Case {
+    std::uint32_t left, right;  // a 2 × 1 piece scaled to 4 × 1
+    std::uint32_t want[4];
+  };
+  const Case cases[] = {
+      // A clear black neighbour fades the red without darkening it.
+      {0xFFFF0000u, 0x00000000u, {0xFFFF0000u, 0xBFFF0000u, 0x40FF0000u, 0x00000000u}},
+      // Alpha 223.25; red 255·49152·255 / (49152·255 + 16384·128) = 218.45; blue 36.55; then
+      // alpha 159.75, red 101.76, blue 153.24.
+      {0xFFFF0000u, 0x800000FFu, {0xFFFF0000u, 0xDFDA0025u, 0xA0660099u, 0x800000FFu}},
+      // Equal alphas: the plain mix.
+      {0x80FF0000u, 0x800000FFu, {0x80FF0000u, 0x80BF0040u, 0x804000BFu, 0x800000FFu}},
+  };
+  for (const Case& c : cases) {
+    Pixmap src(2, 1);
+    src.row(0)[0] = c.left;
+    src.row(0)[1] = c.right;
+    const Pixmap out = scale(src, src.bounds(), 4, 1);
+    ASSERT_TRUE(out);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(hex(out.row(0)[i]), hex(c.want[i])) << hex(c.left) << " " << hex(c.right) << " " << i;
+  }
+}
+
+TEST(DrawImage, ScaledArtKeepsItsColourUpToTheRim) {
+  // A white square with an anti-aliased border on clear black, scaled both ways: every sample
+  // that shows at all is white.
+  Pixmap art(12, 12);
+  fill(art, {3, 3, 6, 6}, 0xFFFFFFFFu);
+  fill(art, {2, 2, 8, 1}, 0x60FFFFFFu);
+  fill(art, {2, 9, 8, 1}, 0x20FFFFFFu);
+  for (const auto& [w, h] : std::vector<std::pair<int, int>>{{31, 29}, {7, 5}, {12, 40}}) {
+    const Pixmap s = scale(art, art.bounds(), w, h);
+    ASSERT_TRUE(s);
+    int shown = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const std::uint32_t px = s.row(y)[x];
+        if (px >> 24 == 0) continue;
+        ++shown;
+        ASSERT_EQ(px & 0xFFFFFFu, 0xFFFFFFu) << w << "x" << h << " at " << x << "," << y << ": " << hex(px);
+      }
+    EXPECT_GT(shown, 0);
+  }
+}
+
 struct Scale_Case {
   int sw, sh, dw, dh;
 };
@@ -582,7 +628,7 @@ TEST(Raster, FixedDrawsGiveTheRecordedPixels) {
       hash ^= frame.row(y)[x];
       hash *= 1099511628211ull;
     }
-  EXPECT_EQ(hash, 17906297502141254450ull);
+  EXPECT_EQ(hash, 7406020135280456013ull);
 }
 
 }  // namespace
