@@ -170,7 +170,7 @@ std::uint32_t weighted_sample(const std::uint32_t* r0, const std::uint32_t* r1, 
 // Samples rows of one piece scaled to dw × dh, for the destination columns [col0, col0 + n).
 class Sampler {
  public:
-  Sampler(const Pixmap& src, const Irect& piece, int dw, int dh, int col0, int n)
+  Sampler(const Pixmap& src, const Irect& piece, int dw, int dh, long long col0, int n)
       : src_(src), piece_(piece), dh_(dh), n_(n) {
     cols_.resize(static_cast<std::size_t>(n));
     for (int k = 0; k < n; ++k) cols_[static_cast<std::size_t>(k)] = step_of(col0 + k, piece.w, dw);
@@ -191,7 +191,7 @@ class Sampler {
   }
 
   // Writes the samples of destination row j (relative to the destination rectangle).
-  void row(int j, std::uint32_t* out) {
+  void row(long long j, std::uint32_t* out) {
     sy_ = step_of(j, piece_.h, dh_);
     r0_ = src_.row(piece_.y + sy_.i0) + piece_.x;
     r1_ = src_.row(piece_.y + sy_.i1) + piece_.x;
@@ -479,7 +479,9 @@ void draw_image(Pixmap& dst, const Pixmap& src, Irect src_rect, Irect dst_rect, 
   const Irect piece = intersect(src_rect, src.bounds());
   const Irect area = intersect(intersect(dst_rect, clip), dst.bounds());
   if (piece.empty() || area.empty()) return;
-  const int col0 = area.x - dst_rect.x;
+  // Where the drawn part starts within the target rectangle (64-bit: the rectangle may lie
+  // far outside the pixmap).
+  const long long col0 = static_cast<long long>(area.x) - dst_rect.x;
   if (piece.w == dst_rect.w && piece.h == dst_rect.h) {
     for (int y = area.y; y < area.bottom(); ++y)
       blend_row(dst.row(y) + area.x, src.row(piece.y + (y - dst_rect.y)) + piece.x + col0, area.w, tint);
@@ -488,7 +490,7 @@ void draw_image(Pixmap& dst, const Pixmap& src, Irect src_rect, Irect dst_rect, 
   Sampler sampler(src, piece, dst_rect.w, dst_rect.h, col0, area.w);
   std::vector<std::uint32_t> samples(static_cast<std::size_t>(area.w));
   for (int y = area.y; y < area.bottom(); ++y) {
-    sampler.row(y - dst_rect.y, samples.data());
+    sampler.row(static_cast<long long>(y) - dst_rect.y, samples.data());
     blend_row(dst.row(y) + area.x, samples.data(), area.w, tint);
   }
 }

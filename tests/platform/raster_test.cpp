@@ -415,6 +415,17 @@ TEST(DrawImage, PieceOutsideItsImageIsCutAndEmptyCallsDrawNothing) {
   }
   draw_image(untouched, Pixmap(), {0, 0, 4, 4}, untouched.bounds(), {}, untouched.bounds());
   EXPECT_EQ(std::memcmp(untouched.data(), before.data(), before.bytes()), 0);
+  // Targets reaching far outside the pixmap, scaled and not.
+  const Irect far[] = {{-2000000000, 2, 2000000005, 3}, {-3, -2100000000, 8, 2100000006}, {1, 1, 2100000000, 2100000000}};
+  for (const Irect& r : far) {
+    for (const Irect& clip : {Irect{0, 0, 10, 10}, Irect{1, 2, 3, 3}}) {
+      expect_clip_exact(
+          before, clip, [&](Pixmap& d, const Irect& c) { draw_image(d, src, src.bounds(), r, {}, c); }, str(r));
+    }
+  }
+  Pixmap drawn = clone(before);
+  draw_image(drawn, src, src.bounds(), far[0], {}, drawn.bounds());
+  EXPECT_NE(drawn.row(2)[0], before.row(2)[0]);
   EXPECT_FALSE(scale(src, {0, 0, 0, 3}, 4, 4));
   EXPECT_FALSE(scale(src, src.bounds(), 0, 4));
 }
