@@ -30,7 +30,12 @@ double ns_per_pixel(long long pixels, const std::function<void()>& work, int run
   return best / static_cast<double>(pixels);
 }
 
-void report(const char* what, double ns) { std::printf("%-52s %6.2f ns/pixel\n", what, ns); }
+void report(const char* what, double ns) { std::printf("%-58s %6.2f ns/pixel\n", what, ns); }
+
+// The same, with the time of one whole call (or frame) as well.
+void report(const char* what, double ns, long long pixels) {
+  std::printf("%-58s %6.2f ns/pixel %9.1f us\n", what, ns, ns * static_cast<double>(pixels) / 1000);
+}
 
 // Every pixel translucent, of random colours and alphas.
 Pixmap noise(int w, int h, unsigned seed) {
@@ -58,6 +63,43 @@ Pixmap discs(int w, int h, int cell) {
       p.row(y)[x] = (alpha << 24) | (red << 16) | (0x80u << 8) | blue;
     }
   return p;
+}
+
+// A nine-slice sheet's middle piece, 40 × 40 at (x, y): with uniform columns each row is one
+// colour (a vertical gradient), with uniform rows each column is; `flat` is one colour.
+enum class Flat_Art { columns, rows, both };
+Pixmap nine_slice(Flat_Art kind) {
+  Pixmap p(120, 120);
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 120; ++x) {
+      const int t = kind == Flat_Art::columns ? y : kind == Flat_Art::rows ? x : 60;
+      const auto level = static_cast<std::uint32_t>(90 + t);
+      p.row(y)[x] = 0xFF000000u | (level << 16) | ((255 - level) << 8) | 0x40u;
+    }
+  return p;
+}
+
+// The keypad of the calculator screen: 14 rounded keys (a 4 × 4 grid with a wide zero and a
+// tall enter key), each with a 2-unit (6.75 px) outline.
+struct Keypad {
+  Round_Box keys[14];
+  long long pixels = 0;  // the keys' pixel bounds, which an animated frame redraws
+};
+Keypad keypad() {
+  Keypad k;
+  const float unit = 3.375f, x0 = 32.5f, y0 = 1010.25f, w = 240.6f, h = 200.4f, gap = 14.2f, r = 6 * unit;
+  int n = 0;
+  for (int row = 0; row < 4; ++row)
+    for (int col = 0; col < 4; ++col) {
+      if ((row == 3 && col == 1) || (row == 3 && col == 3)) continue;  // taken by the wide and tall keys
+      float kw = w, kh = h;
+      if (row == 3 && col == 0) kw = 2 * w + gap;
+      if (row == 2 && col == 3) kh = 2 * h + gap;
+      const float kx = x0 + static_cast<float>(col) * (w + gap), ky = y0 + static_cast<float>(row) * (h + gap);
+      k.keys[n++] = Round_Box{kx, ky, kx + kw, ky + kh, r, r};
+    }
+  for (const Round_Box& b : k.keys) k.pixels += b.pixel_bounds().area();
+  return k;
 }
 
 }  // namespace
@@ -113,6 +155,49 @@ int main() {
              if (!s) std::abort();
            }
          }));
+
+  // Stretched nine-slice middle pieces, drawn straight from the sheet and made by scale().
+  const long long middle = 1000LL * 1400;
+  const struct {
+    Flat_Art kind;
+    const char* draw;
+    const char* made;
+  } flats[] = {{Flat_Art::columns, "draw_image middle 40x40 -> 1000x1400, uniform columns", "scale() middle 40x40 -> 1000x1400, uniform columns"},
+               {Flat_Art::rows, "draw_image middle 40x40 -> 1000x1400, uniform rows", "scale() middle 40x40 -> 1000x1400, uniform rows"},
+               {Flat_Art::both, "draw_image middle 40x40 -> 1000x1400, one colour", "scale() middle 40x40 -> 1000x1400, one colour"}};
+  for (const auto& f : flats) {
+    const Pixmap art = nine_slice(f.kind);
+    report(f.draw, ns_per_pixel(middle, [&] { draw_image(frame, art, {40, 40, 40, 40}, {40, 200, 1000, 1400}, {}, frame.bounds()); }), middle);
+    report(f.made, ns_per_pixel(middle, [&] {
+             const Pixmap s = scale(art, {40, 40, 40, 40}, 1000, 1400);
+             if (!s) std::abort();
+           }), middle);
+  }
+  {
+    const Pixmap art = nine_slice(Flat_Art::columns);
+    report("draw_image middle, uniform columns, tinted", ns_per_pixel(middle, [&] {
+             draw_image(frame, art, {40, 40, 40, 40}, {40, 200, 1000, 1400}, {255, 230, 200, 160}, frame.bounds());
+           }), middle);
+  }
+
+  // One animated frame of the keypad: every key's fill and outline redrawn.
+  const Keypad pad = keypad();
+  const Color key_top{0.95f, 0.95f, 0.97f, 1}, key_bottom{0.80f, 0.82f, 0.86f, 1}, line{0.2f, 0.3f, 0.45f, 1};
+  report("keypad frame: 14 outlines 6.75 px, opaque", ns_per_pixel(pad.pixels, [&] {
+           for (const Round_Box& b : pad.keys) stroke_box(frame, b, 6.75f, 6.75f, line, 1, frame.bounds());
+         }), pad.pixels);
+  report("keypad frame: 14 outlines 6.75 px, translucent", ns_per_pixel(pad.pixels, [&] {
+           for (const Round_Box& b : pad.keys) stroke_box(frame, b, 6.75f, 6.75f, line, 0.6f, frame.bounds());
+         }), pad.pixels);
+  report("keypad frame: 14 rounded gradient fills", ns_per_pixel(pad.pixels, [&] {
+           for (const Round_Box& b : pad.keys) fill_box(frame, b, key_top, key_bottom, 1, frame.bounds());
+         }), pad.pixels);
+  report("keypad frame: fills and outlines", ns_per_pixel(pad.pixels, [&] {
+           for (const Round_Box& b : pad.keys) {
+             fill_box(frame, b, key_top, key_bottom, 1, frame.bounds());
+             stroke_box(frame, b, 6.75f, 6.75f, line, 1, frame.bounds());
+           }
+         }), pad.pixels);
 
   Pixmap other(frame_w, frame_h, true);
   report("copy(), whole frame", ns_per_pixel(frame_pixels, [&] { copy(other, frame, frame.bounds()); }));

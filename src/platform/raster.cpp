@@ -117,6 +117,36 @@ void blend_row(std::uint32_t* d, const std::uint32_t* s, int n, const Tint& t) {
   for (; i < n; ++i) d[i] = blend_pixel(d[i], s[i], t, plain);
 }
 
+// Blends n copies of one source pixel over n destination pixels: blend_row's bits, with the
+// tint and the source's share worked out once.
+void blend_colour(std::uint32_t* d, std::uint32_t s, int n, const Tint& t) {
+  if (!t.plain()) {
+    s = (div255((s >> 24) * t.a) << 24) | (div255(((s >> 16) & 0xFF) * t.r) << 16) |
+        (div255(((s >> 8) & 0xFF) * t.g) << 8) | div255((s & 0xFF) * t.b);
+  }
+  const std::uint32_t sa = s >> 24;
+  if (sa == 0 || n <= 0) return;
+  if (sa == 255) {
+    std::fill_n(d, n, s);
+    return;
+  }
+  int i = 0;
+#if PLATFORM_RASTER_SSE2
+  const __m128i zero = _mm_setzero_si128();
+  const auto share = [&](std::uint32_t c) { return static_cast<short>(c * sa); };
+  const short sb = share(s & 0xFF), sg = share((s >> 8) & 0xFF), sr = share((s >> 16) & 0xFF), a = share(255);
+  const __m128i share2 = _mm_setr_epi16(sb, sg, sr, a, sb, sg, sr, a);
+  const __m128i k16 = _mm_set1_epi16(static_cast<short>(255 - sa));
+  for (; i + 4 <= n; i += 4) {
+    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    const __m128i lo = div255_epu16(_mm_add_epi16(share2, _mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), k16)));
+    const __m128i hi = div255_epu16(_mm_add_epi16(share2, _mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), k16)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; i < n; ++i) d[i] = blend_pixel(d[i], s, Tint{}, true);
+}
+
 // ---- Scaling ---------------------------------------------------------------------------------
 //
 // Bilinear sampling, axis by axis, in fixed point so every pixel is computed alone and the same
@@ -164,6 +194,21 @@ std::uint32_t weighted_sample(const std::uint32_t* r0, const std::uint32_t* r1, 
   if (sum_a == 0) return 0;
   std::uint32_t out = static_cast<std::uint32_t>((sum_a + 32768) >> 16) << 24;
   for (int ch = 0; ch < 3; ++ch) out |= static_cast<std::uint32_t>((2 * sum_c[ch] + sum_a) / (2 * sum_a)) << (8 * ch);
+  return out;
+}
+
+// One sample of texel columns sx.i0, sx.i1 in rows r0, r1: the bits the Sampler gives.
+std::uint32_t sample_at(const std::uint32_t* r0, const std::uint32_t* r1, const Step& sx, const Step& sy) {
+  const std::uint32_t a = r0[sx.i0] >> 24;
+  if ((r0[sx.i1] >> 24) != a || (r1[sx.i0] >> 24) != a || (r1[sx.i1] >> 24) != a) return weighted_sample(r0, r1, sx, sy);
+  const auto wx1 = static_cast<std::uint32_t>(sx.w), wx0 = 256 - wx1;
+  const auto wy1 = static_cast<std::uint32_t>(sy.w), wy0 = 256 - wy1;
+  std::uint32_t out = 0;
+  for (int ch = 0; ch < 32; ch += 8) {
+    const std::uint32_t v0 = ((r0[sx.i0] >> ch) & 0xFF) * wy0 + ((r1[sx.i0] >> ch) & 0xFF) * wy1;
+    const std::uint32_t v1 = ((r0[sx.i1] >> ch) & 0xFF) * wy0 + ((r1[sx.i1] >> ch) & 0xFF) * wy1;
+    out |= ((v0 * wx0 + v1 * wx1 + 32768) >> 16) << ch;
+  }
   return out;
 }
 
@@ -291,6 +336,61 @@ class Sampler {
   std::vector<std::int16_t> weights_;  // per column: 256 − w four times, then w four times
 #endif
 };
+
+// Scales a piece to dw × dh for the destination columns [col0, col0 + n) and rows [row0, row0 +
+// rows), handing each row to `out`: out.colour(j, c) when every sample of row j is c, else
+// out.samples(j) for a buffer of n samples, then out.written(j, buffer) once they are in it.
+//
+// Stretched flat art is found first, over just the texels the call reads: when every texel row
+// there is one colour (uniform columns, a vertical gradient) a row's samples all equal the one
+// sample of its two texel rows, taken once; when every texel row equals the first (uniform
+// rows) every destination row is the same, sampled once. The weights of the axis along which
+// the texels do not change cancel out exactly in the sampling arithmetic, so these give the
+// bits of sampling every pixel.
+template <class Out>
+void scale_rows(const Pixmap& src, const Irect& piece, int dw, int dh, long long col0, int n, long long row0, int rows,
+                Out& out) {
+  const int c0 = step_of(col0, piece.w, dw).i0, c1 = step_of(col0 + n - 1, piece.w, dw).i1 + 1;
+  const int t0 = step_of(row0, piece.h, dh).i0, t1 = step_of(row0 + rows - 1, piece.h, dh).i1 + 1;
+  bool columns = false, same_rows = false;
+  // Looking costs at most about what sampling the rows would.
+  if (t1 - t0 <= 2 * rows + 2) {
+    columns = same_rows = true;
+    const std::uint32_t* first = src.row(piece.y + t0) + piece.x;
+    const auto bytes = static_cast<std::size_t>(c1 - c0) * 4;
+    for (int t = t0; t < t1 && (columns || same_rows); ++t) {
+      const std::uint32_t* r = src.row(piece.y + t) + piece.x;
+      if (columns) columns = std::all_of(r + c0 + 1, r + c1, [v = r[c0]](std::uint32_t x) { return x == v; });
+      if (same_rows && t > t0) same_rows = std::memcmp(r + c0, first + c0, bytes) == 0;
+    }
+  }
+  const Step at_c0{c0, c0, 0};
+  if (columns && same_rows) {
+    const std::uint32_t* r = src.row(piece.y + t0) + piece.x;
+    const std::uint32_t c = sample_at(r, r, at_c0, Step{});
+    for (int j = 0; j < rows; ++j) out.colour(j, c);
+    return;
+  }
+  if (columns) {
+    for (int j = 0; j < rows; ++j) {
+      const Step sy = step_of(row0 + j, piece.h, dh);
+      out.colour(j, sample_at(src.row(piece.y + sy.i0) + piece.x, src.row(piece.y + sy.i1) + piece.x, at_c0, sy));
+    }
+    return;
+  }
+  Sampler sampler(src, piece, dw, dh, col0, n);
+  if (same_rows) {
+    std::uint32_t* s = out.samples(0);
+    sampler.row(row0, s);
+    for (int j = 0; j < rows; ++j) out.written(j, s);
+    return;
+  }
+  for (int j = 0; j < rows; ++j) {
+    std::uint32_t* s = out.samples(j);
+    sampler.row(row0 + j, s);
+    out.written(j, s);
+  }
+}
 
 // ---- Shapes ----------------------------------------------------------------------------------
 
@@ -487,12 +587,18 @@ void draw_image(Pixmap& dst, const Pixmap& src, Irect src_rect, Irect dst_rect, 
       blend_row(dst.row(y) + area.x, src.row(piece.y + (y - dst_rect.y)) + piece.x + col0, area.w, tint);
     return;
   }
-  Sampler sampler(src, piece, dst_rect.w, dst_rect.h, col0, area.w);
-  std::vector<std::uint32_t> samples(static_cast<std::size_t>(area.w));
-  for (int y = area.y; y < area.bottom(); ++y) {
-    sampler.row(static_cast<long long>(y) - dst_rect.y, samples.data());
-    blend_row(dst.row(y) + area.x, samples.data(), area.w, tint);
-  }
+  // Samples go to one row buffer and are blended from there.
+  struct Blend_Out {
+    Pixmap& dst;
+    const Irect& area;
+    const Tint& tint;
+    std::vector<std::uint32_t> buffer;
+    std::uint32_t* at(int j) { return dst.row(area.y + j) + area.x; }
+    void colour(int j, std::uint32_t c) { blend_colour(at(j), c, area.w, tint); }
+    std::uint32_t* samples(int) { return buffer.data(); }
+    void written(int j, const std::uint32_t* s) { blend_row(at(j), s, area.w, tint); }
+  } out{dst, area, tint, std::vector<std::uint32_t>(static_cast<std::size_t>(area.w))};
+  scale_rows(src, piece, dst_rect.w, dst_rect.h, col0, area.w, static_cast<long long>(area.y) - dst_rect.y, area.h, out);
 }
 
 Pixmap scale(const Pixmap& src, Irect src_rect, int w, int h) {
@@ -505,8 +611,16 @@ Pixmap scale(const Pixmap& src, Irect src_rect, int w, int h) {
       std::memcpy(out.row(y), src.row(piece.y + y) + piece.x, static_cast<std::size_t>(w) * 4);
     return out;
   }
-  Sampler sampler(src, piece, w, h, 0, w);
-  for (int y = 0; y < h; ++y) sampler.row(y, out.row(y));
+  // Samples go straight into their rows.
+  struct Store_Out {
+    Pixmap& pixels;
+    void colour(int j, std::uint32_t c) { std::fill_n(pixels.row(j), pixels.width(), c); }
+    std::uint32_t* samples(int j) { return pixels.row(j); }
+    void written(int j, const std::uint32_t* s) {
+      if (s != pixels.row(j)) std::memcpy(pixels.row(j), s, static_cast<std::size_t>(pixels.width()) * 4);
+    }
+  } store{out};
+  scale_rows(src, piece, w, h, 0, w, 0, h, store);
   return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -428,6 +429,174 @@ TEST(DrawImage, PieceOutsideItsImageIsCutAndEmptyCallsDrawNothing) {
   EXPECT_NE(drawn.row(2)[0], before.row(2)[0]);
   EXPECT_FALSE(scale(src, {0, 0, 0, 3}, 4, 4));
   EXPECT_FALSE(scale(src, src.bounds(), 0, 4));
+}
+
+// ---- Stretched flat art ----------------------------------------------------------------------
+
+// The sample of destination pixel (x, y) of `piece` scaled to dw × dh, straight from the
+// documented formula: pixel centres mapped back, four texels, mixed weighted by their alpha.
+std::uint32_t reference_sample(const Pixmap& src, const Irect& piece, int dw, int dh, int x, int y) {
+  struct Axis {
+    int i0, i1, w;
+  };
+  const auto axis = [](int i, int s, int d) {
+    long long u = ((2LL * i + 1) * s * 65536) / (2LL * d) - 32768;
+    u = std::clamp(u, 0LL, (s - 1) * 65536LL);
+    Axis a{static_cast<int>(u >> 16), 0, static_cast<int>(((u & 0xFFFF) + 128) >> 8)};
+    a.i1 = std::min(a.i0 + 1, s - 1);
+    return a;
+  };
+  const Axis ax = axis(x, piece.w, dw), ay = axis(y, piece.h, dh);
+  const std::uint32_t t[4] = {src.row(piece.y + ay.i0)[piece.x + ax.i0], src.row(piece.y + ay.i0)[piece.x + ax.i1],
+                              src.row(piece.y + ay.i1)[piece.x + ax.i0], src.row(piece.y + ay.i1)[piece.x + ax.i1]};
+  const std::uint64_t w[4] = {static_cast<std::uint64_t>((256 - ax.w) * (256 - ay.w)),
+                              static_cast<std::uint64_t>(ax.w * (256 - ay.w)),
+                              static_cast<std::uint64_t>((256 - ax.w) * ay.w), static_cast<std::uint64_t>(ax.w * ay.w)};
+  // Texels of zero weight do not count, so only the ones that do need equal alphas.
+  bool even = true;
+  std::uint32_t alpha = 256;
+  for (int k = 0; k < 4; ++k) {
+    if (w[k] == 0) continue;
+    if (alpha != 256 && alpha != t[k] >> 24) even = false;
+    alpha = t[k] >> 24;
+  }
+  std::uint32_t out = 0;
+  if (even) {
+    for (int ch = 0; ch < 32; ch += 8) {
+      std::uint64_t sum = 32768;
+      for (int k = 0; k < 4; ++k) sum += w[k] * ((t[k] >> ch) & 0xFF);
+      out |= static_cast<std::uint32_t>(sum >> 16) << ch;
+    }
+    return out;
+  }
+  std::uint64_t sum_a = 0, sum_c[3] = {0, 0, 0};
+  for (int k = 0; k < 4; ++k) {
+    sum_a += w[k] * (t[k] >> 24);
+    for (int ch = 0; ch < 3; ++ch) sum_c[ch] += w[k] * (t[k] >> 24) * ((t[k] >> (8 * ch)) & 0xFF);
+  }
+  if (sum_a == 0) return 0;
+  out = static_cast<std::uint32_t>((sum_a + 32768) >> 16) << 24;
+  for (int ch = 0; ch < 3; ++ch) out |= static_cast<std::uint32_t>((2 * sum_c[ch] + sum_a) / (2 * sum_a)) << (8 * ch);
+  return out;
+}
+
+enum class Flat { columns, rows, both, columns_in_top_half };
+
+// A sheet whose piece is stretched flat art of the given kind; other texels all round it.
+Sheet flat_sheet(Rng& rng, Flat kind, int pw, int ph) {
+  Sheet s = random_sheet(rng, pw, ph);
+  const std::uint32_t one = rng.texel();
+  std::vector<std::uint32_t> along_x(static_cast<std::size_t>(pw)), along_y(static_cast<std::size_t>(ph));
+  for (auto& v : along_x) v = rng.texel();
+  for (auto& v : along_y) v = rng.texel();
+  for (int y = 0; y < ph; ++y) {
+    std::uint32_t* r = s.pixels.row(s.piece.y + y) + s.piece.x;
+    for (int x = 0; x < pw; ++x) {
+      const auto xi = static_cast<std::size_t>(x), yi = static_cast<std::size_t>(y);
+      switch (kind) {
+        case Flat::columns: r[x] = along_y[yi]; break;
+        case Flat::rows: r[x] = along_x[xi]; break;
+        case Flat::both: r[x] = one; break;
+        case Flat::columns_in_top_half: r[x] = y < ph / 2 ? along_y[yi] : rng.texel(); break;
+      }
+    }
+  }
+  return s;
+}
+
+const char* name(Flat kind) {
+  switch (kind) {
+    case Flat::columns: return "uniform columns";
+    case Flat::rows: return "uniform rows";
+    case Flat::both: return "one colour";
+    case Flat::columns_in_top_half: return "uniform columns in the top half";
+  }
+  return "";
+}
+
+TEST(FlatArt, StretchedFlatPiecesGiveTheSamplesOfAnyOtherPiece) {
+  // Every kind, and every kind with one texel changed (which must be sampled as it stands).
+  const Scale_Case sizes[] = {{4, 4, 100, 140}, {40, 40, 301, 77}, {6, 9, 5, 7}, {3, 20, 40, 1},
+                              {12, 1, 50, 13},  {1, 12, 1, 60},    {30, 30, 31, 29}, {8, 8, 8, 40}};
+  Rng rng(31337);
+  for (const Flat kind : {Flat::columns, Flat::rows, Flat::both, Flat::columns_in_top_half}) {
+    for (const Scale_Case& c : sizes) {
+      for (int round = 0; round < 8; ++round) {
+        Sheet sheet = flat_sheet(rng, kind, c.sw, c.sh);
+        const bool changed = round % 2 == 1;
+        if (changed) {
+          std::uint32_t& t = sheet.pixels.row(sheet.piece.y + rng.in(0, c.sh - 1))[sheet.piece.x + rng.in(0, c.sw - 1)];
+          t ^= rng.chance(50) ? 0x00010000u : 0x80000000u;  // one colour step, or the alpha
+        }
+        const std::string what = std::string(name(kind)) + (changed ? ", one texel changed, " : ", ") +
+                                 std::to_string(c.sw) + "x" + std::to_string(c.sh) + " to " + std::to_string(c.dw) +
+                                 "x" + std::to_string(c.dh);
+        const Pixmap scaled = scale(sheet.pixels, sheet.piece, c.dw, c.dh);
+        ASSERT_TRUE(scaled);
+        for (int y = 0; y < c.dh; ++y)
+          for (int x = 0; x < c.dw; ++x) {
+            const std::uint32_t want = reference_sample(sheet.pixels, sheet.piece, c.dw, c.dh, x, y);
+            ASSERT_EQ(hex(scaled.row(y)[x]), hex(want)) << what << ": scale() at " << x << "," << y;
+          }
+        // Drawn straight, tinted and clipped, it blends those samples.
+        const Pixmap background = random_pixmap(rng, 70, 60, rng.chance(70));
+        const Irect dst_rect = random_placement(rng, background, c.dw, c.dh);
+        const Tint tint = rng.tint();
+        for (int k = 0; k < 3; ++k) {
+          const Irect clip = k == 0 ? background.bounds() : random_clip(rng, background);
+          Pixmap direct = clone(background), through = clone(background);
+          draw_image(direct, sheet.pixels, sheet.piece, dst_rect, tint, clip);
+          draw_image(through, scaled, scaled.bounds(), dst_rect, tint, clip);
+          ASSERT_EQ(std::memcmp(direct.data(), through.data(), direct.bytes()), 0)
+              << what << " drawn at " << str(dst_rect) << " clip " << str(clip);
+          expect_clip_exact(
+              background, clip,
+              [&](Pixmap& dst, const Irect& cl) { draw_image(dst, sheet.pixels, sheet.piece, dst_rect, tint, cl); }, what);
+        }
+        if (HasFailure()) return;
+      }
+    }
+  }
+}
+
+TEST(FlatArt, ChangingOneTexelChangesOnlyThePixelsThatSampleIt) {
+  // A vertical gradient stretched onto a frame, then the same with one texel of it changed:
+  // the pixels whose samples do not reach that texel stay as they were (the flat piece's
+  // pixels are those of any piece), the pixel on its centre changes.
+  Rng rng(8);
+  for (const auto& [texel_x, texel_y] : std::vector<std::pair<int, int>>{{0, 0}, {19, 31}, {7, 12}, {0, 31}}) {
+    Sheet flat = flat_sheet(rng, Flat::columns, 20, 32);
+    Pixmap other = clone(flat.pixels);
+    std::uint32_t& t = other.row(flat.piece.y + texel_y)[flat.piece.x + texel_x];
+    t = t ^ 0x00FF00FFu;
+    const Irect dst_rect{-3, 2, 130, 97};
+    for (const Tint tint : {Tint{}, Tint{255, 200, 100, 140}}) {
+      Pixmap a(120, 100), b(120, 100);
+      fill(a, a.bounds(), 0xFF305070u);
+      fill(b, b.bounds(), 0xFF305070u);
+      draw_image(a, flat.pixels, flat.piece, dst_rect, tint, a.bounds());
+      draw_image(b, other, flat.piece, dst_rect, tint, b.bounds());
+      // Texel t is read by destination pixel i only when |u(i) − t| < 1 along both axes.
+      const auto reads = [](int i, int s, int d, int texel) {
+        const double u = (i + 0.5) * s / d - 0.5;
+        return std::abs(std::clamp(u, 0.0, s - 1.0) - texel) < 1.001;
+      };
+      int changed = 0;
+      for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 120; ++x) {
+          const bool near = reads(x - dst_rect.x, 20, dst_rect.w, texel_x) && reads(y - dst_rect.y, 32, dst_rect.h, texel_y);
+          if (!near) {
+            ASSERT_EQ(hex(a.row(y)[x]), hex(b.row(y)[x])) << "at " << x << "," << y;
+          }
+          changed += a.row(y)[x] != b.row(y)[x];
+        }
+      const int cx = dst_rect.x + (2 * texel_x + 1) * dst_rect.w / 40, cy = dst_rect.y + (2 * texel_y + 1) * dst_rect.h / 64;
+      if (cx >= 0 && cy >= 0 && cx < 120 && cy < 100) {
+        EXPECT_NE(a.row(cy)[cx], b.row(cy)[cx]) << texel_x << "," << texel_y;
+      }
+      EXPECT_GT(changed, 0) << texel_x << "," << texel_y;
+    }
+  }
 }
 
 // ---- Shapes ----------------------------------------------------------------------------------
