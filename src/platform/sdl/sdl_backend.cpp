@@ -177,10 +177,11 @@ std::unique_ptr<Sdl_Backend> Sdl_Backend::create(const Backend_Options& options,
     return nullptr;
   };
 #ifdef __GLIBC__
-  // Large buffers (text images, SDL's surfaces) come from and go back to the system at once:
-  // glibc otherwise raises its mmap threshold past them after the first free and keeps their
-  // pages in the heap.
-  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  // Buffers of 1 MiB and more come from and go back to the system at once (glibc otherwise
+  // raises its mmap threshold past them after the first free and keeps their pages in the
+  // heap); smaller ones, such as text images, reuse the heap's pages instead of faulting in
+  // fresh ones each time.
+  mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
 #endif
   // Both modes draw the frame in software; a window only shows it.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -250,8 +251,6 @@ Sdl_Backend::Redraw Sdl_Backend::last_redraw() const {
   const auto& s = impl_->painter->stats();
   return {s.redrawn_pixels, s.damage_rects, s.used_still_layer};
 }
-
-std::size_t Sdl_Backend::painter_bytes() const { return impl_->painter->held_bytes(); }
 
 void Sdl_Backend::render(const Stage& stage) {
   impl_->draw(stage);

@@ -73,8 +73,6 @@ class Sdl_Backend {
     bool from_still_layer = false;
   };
   Redraw last_redraw() const;
-  // Bytes of pixels the painter holds besides the frame (images, texts, pieces, still layer).
-  std::size_t painter_bytes() const;
 
   // The real-time loop: waits for SDL events, turns them into touches and keys, advances the
   // stage by the elapsed time (at most 100 ms per wake), and draws after anything happened and

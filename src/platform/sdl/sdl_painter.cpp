@@ -195,6 +195,26 @@ Pixmap load_plain_rgba_png(const std::string& path) {
   return result;
 }
 
+// The size a PNG file's header gives; false when it is not a PNG.
+bool png_size(const std::string& path, int& width, int& height) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  unsigned char head[24];
+  const bool read = std::fread(head, 1, sizeof head, file) == sizeof head;
+  std::fclose(file);
+  static const unsigned char signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (!read || std::memcmp(head, signature, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0) return false;
+  const auto be32 = [&](int at) {
+    return (std::uint32_t{head[at]} << 24) | (std::uint32_t{head[at + 1]} << 16) | (std::uint32_t{head[at + 2]} << 8) |
+           std::uint32_t{head[at + 3]};
+  };
+  const std::uint32_t w = be32(16), h = be32(20);
+  if (w == 0 || h == 0 || w > 16384 || h > 16384) return false;
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
+  return true;
+}
+
 // Any other PNG through libpng's simplified interface (colour types, bit depths, gamma).
 Pixmap load_png(const std::string& path) {
   png_image png{};
@@ -340,15 +360,24 @@ Painter::Painter(raster::Pixmap& frame, const Content_Geometry& geometry, std::s
       log_(log) {
   const char* check = std::getenv("AMPACITY_CHECK_REDRAWS");
   check_redraws_ = check != nullptr && *check != '\0' && std::strcmp(check, "0") != 0;
+  // The still layers' image is made once, beside the first frames, with its pages in place:
+  // the first window or keypad laid over a screen then only copies the frame into it.
+  try {
+    still_maker_ = std::thread([this, w = frame_.width(), h = frame_.height()] {
+      Pixmap image(w, h);
+      if (image) std::memset(image.data(), 0, image.bytes());
+      still_ = std::move(image);
+    });
+  } catch (const std::system_error&) {
+    // made when first needed
+  }
 }
 
-Painter::~Painter() = default;
-
-std::size_t Painter::held_bytes() const {
-  std::size_t n = still_.bytes() + scaled_bytes_;
-  for (const auto& [file, entry] : images_) n += entry.pixels.bytes();
-  for (const auto& [key, entry] : texts_) n += entry.pixels.bytes();
-  return n;
+Painter::~Painter() {
+  if (still_maker_.joinable()) still_maker_.join();
+  for (auto& job : loading_) {
+    if (job->thread.joinable()) job->thread.join();
+  }
 }
 
 void Painter::draw(const Group& root) {
@@ -359,6 +388,7 @@ void Painter::draw(const Group& root) {
   const Xform device{geometry_.scale, geometry_.scale, geometry_.offset_x, geometry_.offset_y};
   load_new_images(root);
   collect(root, device, 1, whole);
+  finish_loading();
   stats_.items = items_.size();
 
   std::size_t prefix = 0;
@@ -372,45 +402,43 @@ void Painter::draw(const Group& root) {
     rects = damage();
   }
 
-  // The still layers beneath: kept while the items they hold stay as they are.
-  if (still_ && prefix < still_count_) {
-    still_ = Pixmap();
-    still_count_ = 0;
-  }
-  if (frame_valid_ && !still_ && prefix > 0 && !rects.empty()) {
-    if (prefix == last_items_.size() && items_.size() > prefix) {
-      // Items laid over the frame as it stands: the frame is the image of what lies beneath.
+  // The still layers beneath: kept while the items they hold stay as they are. The image's
+  // memory, once made, is kept for the next layers (its pages are then in place).
+  if (still_valid_ && prefix < still_count_) still_valid_ = false;
+  bool frame_is_still = false;  // the frame is the still layers' image as it stands
+  if (frame_valid_ && prefix > 0 && !rects.empty()) {
+    const double share = 1.0 / static_cast<double>(whole.area());
+    if (prefix == last_items_.size() && items_.size() > prefix && (!still_valid_ || still_count_ < prefix)) {
+      // Items laid over the frame as it stands: the frame is the image of what lies beneath
+      // (deeper than the layers kept so far, if any).
       Irect added;
       for (std::size_t i = prefix; i < items_.size(); ++i) added = raster::unite(added, items_[i].bounds);
-      if (static_cast<double>(added.area()) >= still_layer_share * static_cast<double>(whole.area())) {
-        still_ = Pixmap(whole.w, whole.h, true);
-        if (still_) {
-          raster::copy(still_, frame_, whole);
-          still_count_ = prefix;
-          still_area_ = whole;
-        }
+      if (static_cast<double>(added.area()) * share >= still_layer_share && make_still_image()) {
+        raster::copy(still_, frame_, whole);
+        still_valid_ = true;
+        still_count_ = prefix;
+        still_area_ = whole;
+        frame_is_still = true;
       }
-    } else if (prefix == last_prefix_ &&
-               static_cast<double>(area_of(rects)) >= rebuilt_still_layer_share * static_cast<double>(whole.area())) {
+    } else if (!still_valid_ && prefix == last_prefix_ &&
+               static_cast<double>(area_of(rects)) * share >= rebuilt_still_layer_share && make_still_image()) {
       // The same items have stayed still beneath changing ones for two frames running: draw
       // them once, where the damage is, and start from that image from now on.
       Irect area;
       for (const auto& r : rects) area = raster::unite(area, r);
-      still_ = Pixmap(whole.w, whole.h, true);
-      if (still_) {
-        raster::fill(still_, area, 0xFF000000u);
-        draw_items(still_, 0, prefix, area);
-        still_count_ = prefix;
-        still_area_ = area;
-      }
+      raster::fill(still_, area, 0xFF000000u);
+      draw_items(still_, 0, prefix, area);
+      still_valid_ = true;
+      still_count_ = prefix;
+      still_area_ = area;
     }
   }
   last_prefix_ = prefix;
 
   for (const auto& r : rects) {
-    const bool from_still = still_ && raster::intersect(r, still_area_) == r;
+    const bool from_still = still_valid_ && raster::intersect(r, still_area_) == r;
     if (from_still) {
-      raster::copy(frame_, still_, r);
+      if (!frame_is_still) raster::copy(frame_, still_, r);
     } else {
       raster::fill(frame_, r, 0xFF000000u);
     }
@@ -419,11 +447,7 @@ void Painter::draw(const Group& root) {
     stats_.used_still_layer = stats_.used_still_layer || from_still;
   }
   stats_.damage_rects = static_cast<int>(rects.size());
-  if (still_ && items_.size() <= still_count_) {
-    // What lay over the still layers is gone.
-    still_ = Pixmap();
-    still_count_ = 0;
-  }
+  if (still_valid_ && items_.size() <= still_count_) still_valid_ = false;  // what lay over them is gone
   frame_valid_ = true;
   if (check_redraws_) check_redraw();
 
@@ -509,6 +533,12 @@ void Painter::draw_item(raster::Pixmap& target, const Item& item, const Irect& c
       raster::draw_image(target, *item.pixels, item.src, item.dst, item.tint, clip);
       break;
   }
+}
+
+bool Painter::make_still_image() {
+  if (still_maker_.joinable()) still_maker_.join();
+  if (still_.width() != frame_.width() || still_.height() != frame_.height()) still_ = Pixmap(frame_.width(), frame_.height());
+  return static_cast<bool>(still_);
 }
 
 void Painter::check_redraw() {
@@ -608,13 +638,14 @@ void Painter::collect_image(const Image& img, const Xform& x, float alpha, const
   if (img.width <= 0 || img.height <= 0 || img.file.empty()) return;
   const Image_Entry* entry = image(img.file);
   if (entry == nullptr) return;
-  Irect src = entry->pixels.bounds();
+  const Irect whole_image{0, 0, entry->width, entry->height};
+  Irect src = whole_image;
   if (img.source) {
     src = {static_cast<int>(std::lround(img.source->x * entry->factor)),
            static_cast<int>(std::lround(img.source->y * entry->factor)),
            static_cast<int>(std::lround(img.source->w * entry->factor)),
            static_cast<int>(std::lround(img.source->h * entry->factor))};
-    src = raster::intersect(src, entry->pixels.bounds());
+    src = raster::intersect(src, whole_image);
     if (src.empty()) return;
   }
   const Point a = x.apply({0, 0});
@@ -664,9 +695,21 @@ void Painter::collect_text(const Text& text, const Xform& x, float alpha, const 
   for (const auto& line : layout_text(metrics_, text)) {
     ++line_index;
     if (line.text.empty()) continue;
+    Point p = x.apply({line.x, line.y});
+    if (TTF_Font* f = fonts_.font(text.style.font, px)) {
+      // A line wholly outside the clip (the hidden lines of a long scrolled text) is not
+      // rendered at all; the box allows a font size of overhang all round.
+      const float w = line.width * x.sx, h = static_cast<float>(TTF_FontHeight(f)) * ky;
+      const float m = static_cast<float>(px) * std::max(std::abs(kx), std::abs(ky)) + 2;
+      const float lx0 = std::min(p.x, p.x + w) - m, lx1 = std::max(p.x, p.x + w) + m;
+      const float ly0 = std::min(p.y, p.y + h) - m, ly1 = std::max(p.y, p.y + h) + m;
+      if (lx1 <= static_cast<float>(clip.x) || lx0 >= static_cast<float>(clip.right()) ||
+          ly1 <= static_cast<float>(clip.y) || ly0 >= static_cast<float>(clip.bottom())) {
+        continue;
+      }
+    }
     const Text_Entry* entry = text_entry(text.style.font, px, line.text, text.style.color);
     if (entry == nullptr) continue;
-    Point p = x.apply({line.x, line.y});
     Item item;
     item.kind = Item::Kind::text;
     item.node = &text;
@@ -728,49 +771,66 @@ void Painter::find_new_images(const Node& node, float parent_alpha, std::vector<
 void Painter::load_new_images(const Group& root) {
   std::vector<std::string> files;
   find_new_images(root, 1, files);
-  if (files.size() < 2) return;  // one image is read where it is drawn
+  if (files.empty()) return;
   // The first frame of a screen needs its sprite sheets and logos at once: they are read side
-  // by side (the first on this thread). Plain PNGs only; anything else, and any trouble, is
-  // left to image(), which reads it again and reports.
-  struct Job {
-    std::string path;
-    float factor = 1;
-    Pixmap pixels;
-  };
-  std::vector<Job> jobs(files.size());
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    for (const auto& [path, factor] : variants(files[i])) {
+  // by side on threads of their own while this thread lays out and renders the frame's texts;
+  // the frame waits for them before it draws (finish_loading). Only plain PNGs whose size the
+  // header gives go this way; anything else, and any trouble, is left to image(), which reads
+  // the file where it is drawn and reports.
+  for (const auto& file : files) {
+    for (const auto& [path, factor] : variants(file)) {
       if (!file_exists(path)) continue;
-      jobs[i].path = path;
-      jobs[i].factor = factor;
-      break;
+      int width = 0, height = 0;
+      if (path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0 && png_size(path, width, height)) {
+        auto job = std::make_unique<Loading>();
+        job->file = file;
+        job->path = path;
+        job->width = width;
+        job->height = height;
+        try {
+          Loading* j = job.get();
+          job->thread = std::thread([j] { j->pixels = load_plain_rgba_png(j->path); });
+        } catch (const std::system_error&) {
+          job->pixels = load_plain_rgba_png(path);  // no thread to be had: read it here
+        }
+        Image_Entry entry;
+        entry.factor = factor;
+        entry.width = width;
+        entry.height = height;
+        entry.id = next_image_id_++;
+        images_[file] = std::move(entry);
+        loading_.push_back(std::move(job));
+      }
+      break;  // the densest variant that exists decides, as in image()
     }
-  }
-  auto run = [](Job& job) {
-    if (job.path.size() > 4 && job.path.compare(job.path.size() - 4, 4, ".png") == 0) job.pixels = load_plain_rgba_png(job.path);
-  };
-  std::vector<std::thread> threads;
-  for (std::size_t i = 1; i < jobs.size(); ++i) {
-    try {
-      threads.emplace_back(run, std::ref(jobs[i]));
-    } catch (const std::system_error&) {
-      run(jobs[i]);  // no thread to be had: read it here
-    }
-  }
-  run(jobs[0]);
-  for (auto& t : threads) t.join();
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    if (!jobs[i].pixels) continue;
-    Image_Entry entry;
-    entry.pixels = std::move(jobs[i].pixels);
-    entry.factor = jobs[i].factor;
-    entry.id = next_image_id_++;
-    images_[files[i]] = std::move(entry);
   }
 }
 
+void Painter::finish_loading() {
+  for (auto& job : loading_) {
+    if (job->thread.joinable()) job->thread.join();
+    Image_Entry& entry = images_[job->file];
+    if (job->pixels && job->pixels.width() == job->width && job->pixels.height() == job->height) {
+      entry.pixels = std::move(job->pixels);
+      continue;
+    }
+    // Not a plain PNG after all: the general readers, at the size the header gave.
+    Pixmap pixels = load_png(job->path);
+    if (!pixels) {
+      if (SDL_Surface* surface = IMG_Load(job->path.c_str())) {
+        pixels = from_surface(surface);
+        SDL_FreeSurface(surface);
+      } else {
+        log_.once("image-load:" + job->path, "Image cannot be loaded: " + job->path + " (" + IMG_GetError() + ")");
+      }
+    }
+    if (pixels && pixels.width() == job->width && pixels.height() == job->height) entry.pixels = std::move(pixels);
+  }
+  loading_.clear();
+}
+
 Painter::Image_Entry* Painter::image(const std::string& file) {
-  if (auto it = images_.find(file); it != images_.end()) return it->second.pixels ? &it->second : nullptr;
+  if (auto it = images_.find(file); it != images_.end()) return it->second.width > 0 ? &it->second : nullptr;
   Image_Entry entry;
   for (const auto& [path, factor] : variants(file)) {
     if (!file_exists(path)) continue;
@@ -789,6 +849,8 @@ Painter::Image_Entry* Painter::image(const std::string& file) {
     }
     if (entry.pixels) {
       entry.factor = factor;
+      entry.width = entry.pixels.width();
+      entry.height = entry.pixels.height();
       break;
     }
   }
@@ -855,8 +917,11 @@ Painter::Text_Entry* Painter::text_entry(const std::string& font, int pixel_size
   entry.key_hash = hash_text(key);
   if (TTF_Font* f = fonts_.font(font, pixel_size)) {
     SDL_Surface* rendered = TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255});
-    SDL_Surface* surface = rendered ? SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
-    if (rendered) SDL_FreeSurface(rendered);
+    SDL_Surface* surface = rendered;
+    if (rendered != nullptr && rendered->format->format != SDL_PIXELFORMAT_ARGB8888) {
+      surface = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
+      SDL_FreeSurface(rendered);
+    }
     if (surface != nullptr) {
       if (SDL_LockSurface(surface) == 0) {
         entry.pixels = Pixmap(surface->w, surface->h);
@@ -867,17 +932,16 @@ Painter::Text_Entry* Painter::text_entry(const std::string& font, int pixel_size
             std::memcpy(to, from, static_cast<std::size_t>(surface->w) * 4);
             continue;
           }
-          // Tint the white glyphs row by row from the top colour to the bottom colour.
+          // Tint the white glyphs row by row from the top colour to the bottom colour: each
+          // channel times the row's colour, rounded (x·c/255 as (x·c + 128)·257 >> 16).
           const float t = surface->h > 1 ? static_cast<float>(row) / static_cast<float>(surface->h - 1) : 0;
           const Color c = lerp(color.top, color.bottom, t);
+          const Uint32 ca = to_byte(c.a), cr = to_byte(c.r), cg = to_byte(c.g), cb = to_byte(c.b);
+          const auto times = [](Uint32 x, Uint32 k) { return ((x * k + 128) * 257) >> 16; };
           for (int col = 0; col < surface->w; ++col) {
             const Uint32 v = from[col];
-            const float a = static_cast<float>((v >> 24) & 0xFF) / 255.0f;
-            const float r = static_cast<float>((v >> 16) & 0xFF) / 255.0f;
-            const float g = static_cast<float>((v >> 8) & 0xFF) / 255.0f;
-            const float bl = static_cast<float>(v & 0xFF) / 255.0f;
-            to[col] = (Uint32(to_byte(a * c.a)) << 24) | (Uint32(to_byte(r * c.r)) << 16) |
-                      (Uint32(to_byte(g * c.g)) << 8) | Uint32(to_byte(bl * c.b));
+            to[col] = (times(v >> 24, ca) << 24) | (times((v >> 16) & 0xFF, cr) << 16) | (times((v >> 8) & 0xFF, cg) << 8) |
+                      times(v & 0xFF, cb);
           }
         }
         SDL_UnlockSurface(surface);

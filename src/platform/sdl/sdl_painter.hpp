@@ -8,8 +8,10 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -91,8 +93,6 @@ class Painter {
     std::size_t items = 0;
   };
   const Stats& stats() const { return stats_; }
-  // Pixels held by the painter's images, texts, pieces and still layer (not the frame).
-  std::size_t held_bytes() const;
 
   struct Xform {
     float sx, sy, tx, ty;
@@ -101,9 +101,17 @@ class Painter {
 
  private:
   struct Image_Entry {
-    raster::Pixmap pixels;
-    float factor = 1;  // variant pixels per plain-file pixel
+    raster::Pixmap pixels;  // empty while it is read, or when it could not be
+    float factor = 1;       // variant pixels per plain-file pixel
+    int width = 0, height = 0;
     std::uint64_t id = 0;
+  };
+  // An image read on a thread of its own.
+  struct Loading {
+    std::string file, path;
+    int width = 0, height = 0;
+    raster::Pixmap pixels;
+    std::thread thread;
   };
   struct Text_Entry {
     raster::Pixmap pixels;
@@ -147,13 +155,17 @@ class Painter {
   std::vector<raster::Irect> damage() const;
   void draw_items(raster::Pixmap& target, std::size_t from, std::size_t to, const raster::Irect& area);
   void draw_item(raster::Pixmap& target, const Item& item, const raster::Irect& clip);
+  // The still layers' image, made the frame's size; false when there is no memory for it.
+  bool make_still_image();
   void check_redraw();
 
   // The files to try for an image, densest variant first, with their pixels per plain pixel.
   std::vector<std::pair<std::string, float>> variants(const std::string& file) const;
   void find_new_images(const Node& node, float parent_alpha, std::vector<std::string>& files) const;
-  // Reads the images the tree shows for the first time, side by side.
+  // Starts reading the images the tree shows for the first time, side by side; the frame
+  // waits for them in finish_loading() before it draws.
   void load_new_images(const Group& root);
+  void finish_loading();
   Image_Entry* image(const std::string& file);
   Text_Entry* text_entry(const std::string& font, int pixel_size, const std::string& text, const Fill& color);
   void trim_text_cache();
@@ -171,6 +183,7 @@ class Painter {
   Trouble_Log& log_;
   std::map<std::string, Image_Entry> images_;
   std::uint64_t next_image_id_ = 1;
+  std::vector<std::unique_ptr<Loading>> loading_;
   std::unordered_map<std::string, Text_Entry> texts_;
   std::size_t scaled_bytes_ = 0;  // pixels held by scaled_
   // (image, source rect, destination size) -> the piece scaled once.
@@ -181,6 +194,8 @@ class Painter {
   std::vector<Item> last_items_;  // the frame's as it stands (drawing data not kept)
   bool frame_valid_ = false;      // the frame shows last_items_
   raster::Pixmap still_;          // the still layers: the first still_count_ items drawn
+  bool still_valid_ = false;
+  std::thread still_maker_;       // makes still_ while the first frames are drawn
   std::size_t still_count_ = 0;
   raster::Irect still_area_;      // where the still layer holds them
   std::size_t last_prefix_ = 0;   // how many items the last two frames shared from the start
