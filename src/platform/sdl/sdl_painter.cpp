@@ -360,8 +360,17 @@ Painter::Painter(raster::Pixmap& frame, const Content_Geometry& geometry, std::s
       log_(log) {
   const char* check = std::getenv("AMPACITY_CHECK_REDRAWS");
   check_redraws_ = check != nullptr && *check != '\0' && std::strcmp(check, "0") != 0;
-  // The still layers' image is made once, beside the first frames, with its pages in place:
-  // the first window or keypad laid over a screen then only copies the frame into it.
+  // The frame's pages are brought in beside the start-up (the first frame then writes into
+  // memory in place), and the still layers' image is made once, beside the first frames, with
+  // its pages in place: the first window or keypad laid over a screen then only copies the
+  // frame into it.
+  try {
+    frame_toucher_ = std::thread([pixels = reinterpret_cast<volatile unsigned char*>(frame_.data()), bytes = frame_.bytes()] {
+      for (std::size_t at = 0; at < bytes; at += 4096) pixels[at] = 0;  // the frame is still all zero
+    });
+  } catch (const std::system_error&) {
+    // its pages come in as the first frame is drawn
+  }
   try {
     still_maker_ = std::thread([this, w = frame_.width(), h = frame_.height()] {
       Pixmap image(w, h);
@@ -374,6 +383,7 @@ Painter::Painter(raster::Pixmap& frame, const Content_Geometry& geometry, std::s
 }
 
 Painter::~Painter() {
+  if (frame_toucher_.joinable()) frame_toucher_.join();
   if (still_maker_.joinable()) still_maker_.join();
   for (auto& job : loading_) {
     if (job->thread.joinable()) job->thread.join();
@@ -389,6 +399,7 @@ void Painter::draw(const Group& root) {
   load_new_images(root);
   collect(root, device, 1, whole);
   finish_loading();
+  if (frame_toucher_.joinable()) frame_toucher_.join();
   stats_.items = items_.size();
 
   std::size_t prefix = 0;
@@ -866,6 +877,20 @@ void Painter::note_scaled_piece(const Image_Entry& entry, const Irect& src, int 
   piece.seen = frame_number_;
 }
 
+bool Painter::stretches_flat(const Image_Entry& entry, const Irect& src) {
+  // Every row one colour (a vertical gradient) or every row the same (a horizontal one): the
+  // raster then samples a row, or the whole piece, once, which costs about a 1:1 copy.
+  if (!entry.pixels || !(raster::intersect(src, entry.pixels.bounds()) == src)) return false;
+  bool columns = true, rows = true;
+  const std::uint32_t* first = entry.pixels.row(src.y) + src.x;
+  for (int y = src.y; y < src.bottom() && (columns || rows); ++y) {
+    const std::uint32_t* r = entry.pixels.row(y) + src.x;
+    if (columns) columns = std::all_of(r + 1, r + src.w, [v = r[0]](std::uint32_t x) { return x == v; });
+    if (rows) rows = std::memcmp(r, first, static_cast<std::size_t>(src.w) * 4) == 0;
+  }
+  return columns || rows;
+}
+
 const raster::Pixmap* Painter::scaled_piece(const Image_Entry& entry, const Irect& src, int w, int h) {
   const auto found = scaled_.find(std::make_tuple(entry.id, src.x, src.y, src.w, src.h, w, h));
   if (found == scaled_.end()) return nullptr;
@@ -874,6 +899,7 @@ const raster::Pixmap* Painter::scaled_piece(const Image_Entry& entry, const Irec
   // drawn scaled, only where it is drawn; one drawn again later is made whole and kept.
   if (piece.pixels || piece.tried || piece.first_seen == frame_number_) return piece.pixels ? &piece.pixels : nullptr;
   piece.tried = true;
+  if (stretches_flat(entry, src)) return nullptr;  // drawn scaled as fast as a kept one
   const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
   if (scaled_bytes_ + bytes > scaled_byte_budget) return nullptr;  // not kept: scaled as it is drawn
   piece.pixels = raster::scale(entry.pixels, src, w, h);

@@ -173,6 +173,7 @@ class Painter {
   // on screen; nullptr while it is not kept. Pieces are noted when a frame shows them.
   void note_scaled_piece(const Image_Entry& entry, const raster::Irect& src, int w, int h);
   const raster::Pixmap* scaled_piece(const Image_Entry& entry, const raster::Irect& src, int w, int h);
+  static bool stretches_flat(const Image_Entry& entry, const raster::Irect& src);
   void trim_scaled_cache();
 
   raster::Pixmap& frame_;
@@ -196,6 +197,7 @@ class Painter {
   raster::Pixmap still_;          // the still layers: the first still_count_ items drawn
   bool still_valid_ = false;
   std::thread still_maker_;       // makes still_ while the first frames are drawn
+  std::thread frame_toucher_;     // brings in the frame's pages before the first frame
   std::size_t still_count_ = 0;
   raster::Irect still_area_;      // where the still layer holds them
   std::size_t last_prefix_ = 0;   // how many items the last two frames shared from the start
