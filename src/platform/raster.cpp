@@ -400,62 +400,86 @@ Color lerp(const Color& a, const Color& b, float t) {
   return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 
-// Blends a colour of coverage `a` (0 to 1, alpha included) over one pixel.
-inline void blend(std::uint32_t& dst, float r, float g, float b, float a) {
+// A colour made ready for the shapes' per-pixel blend: its opaque pixel, and its channels
+// clamped and times 255.
+struct Paint {
+  std::uint32_t opaque = 0;
+  float r = 0, g = 0, b = 0;
+  explicit Paint(const Color& c)
+      : opaque(0xFF000000u | (to_byte(c.r) << 16) | (to_byte(c.g) << 8) | to_byte(c.b)),
+        r(std::clamp(c.r, 0.0f, 1.0f) * 255.0f),
+        g(std::clamp(c.g, 0.0f, 1.0f) * 255.0f),
+        b(std::clamp(c.b, 0.0f, 1.0f) * 255.0f) {}
+};
+
+// Blends a colour at coverage `a` (0 to 1, alpha included) over one pixel:
+//   out = c·255·a + d·(1 − a), rounded half up; a >= 1 stores the opaque colour.
+inline void blend(std::uint32_t& dst, const Paint& p, float a) {
   if (a <= 0) return;
   if (a >= 1) {
-    dst = 0xFF000000u | (to_byte(r) << 16) | (to_byte(g) << 8) | to_byte(b);
+    dst = p.opaque;
     return;
   }
   const float k = 1 - a;
   const float dr = static_cast<float>((dst >> 16) & 0xFF), dg = static_cast<float>((dst >> 8) & 0xFF);
   const float db = static_cast<float>(dst & 0xFF), da = static_cast<float>(dst >> 24);
-  // Rounds half up; the sum lies in 0 to 255 once the source is clamped.
-  const auto mix = [](float src, float d, float a_, float k_) {
-    return static_cast<std::uint32_t>(std::clamp(src, 0.0f, 1.0f) * 255.0f * a_ + d * k_ + 0.5f);
-  };
-  dst = (mix(1, da, a, k) << 24) | (mix(r, dr, a, k) << 16) | (mix(g, dg, a, k) << 8) | mix(b, db, a, k);
+  // The sum lies in 0 to 255.
+  const auto mix = [a, k](float src, float d) { return static_cast<std::uint32_t>(src * a + d * k + 0.5f); };
+  dst = (mix(255.0f, da) << 24) | (mix(p.r, dr) << 16) | (mix(p.g, dg) << 8) | mix(p.b, db);
 }
 
-// The same blend at one coverage (0 < a < 1) over a run of pixels, in 8.8 fixed point: per
+// The same blend at one coverage (0 < a < 1) over runs of pixels, in 8.8 fixed point: per
 // channel, out = (S + d·256·k / 65536) / 256 with S the source's share plus the rounding half
 // and k = 65536·(1 − a). Within 1 of the per-pixel blend. Translucent fills such as a modal
 // window's shading cover the whole frame, so this loop is the cost of such a frame.
-void blend_span(std::uint32_t* p, std::uint32_t* end, float r, float g, float b, float a) {
-  if (a <= 0 || p >= end) return;
-  const std::uint32_t k = std::min<std::uint32_t>(static_cast<std::uint32_t>(std::lround((1 - a) * 65536.0f)), 65535);
-  const auto share = [a](float c) {
-    const float v = std::floor((std::clamp(c, 0.0f, 1.0f) * 255.0f * a + 0.5f) * 256.0f);
-    return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 65535.0f));
-  };
-  const std::uint32_t s[4] = {share(b), share(g), share(r), share(1)};
-  const auto n = static_cast<std::ptrdiff_t>(end - p);
-  std::ptrdiff_t i = 0;
+class Span_Blend {
+ public:
+  Span_Blend(float r, float g, float b, float a) : a_(a) {
+    if (!(a > 0)) return;
+    k_ = std::min<std::uint32_t>(static_cast<std::uint32_t>(std::lround((1 - a) * 65536.0f)), 65535);
+    const auto share = [a](float c) {
+      const float v = std::floor((std::clamp(c, 0.0f, 1.0f) * 255.0f * a + 0.5f) * 256.0f);
+      return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 65535.0f));
+    };
+    s_[0] = share(b), s_[1] = share(g), s_[2] = share(r), s_[3] = share(1);
+  }
+
+  void operator()(std::uint32_t* p, std::uint32_t* end) const {
+    if (!(a_ > 0) || p >= end) return;
+    const std::uint32_t k = k_;
+    const auto n = static_cast<std::ptrdiff_t>(end - p);
+    std::ptrdiff_t i = 0;
 #if PLATFORM_RASTER_SSE2
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i kv = _mm_set1_epi16(static_cast<short>(k));
-  const __m128i sv = _mm_setr_epi16(static_cast<short>(s[0]), static_cast<short>(s[1]), static_cast<short>(s[2]),
-                                    static_cast<short>(s[3]), static_cast<short>(s[0]), static_cast<short>(s[1]),
-                                    static_cast<short>(s[2]), static_cast<short>(s[3]));
-  for (; i + 4 <= n; i += 4) {
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    // Unpacking under zeros puts each channel in the high byte: d·256.
-    const __m128i lo = _mm_srli_epi16(_mm_adds_epu16(_mm_mulhi_epu16(_mm_unpacklo_epi8(zero, d), kv), sv), 8);
-    const __m128i hi = _mm_srli_epi16(_mm_adds_epu16(_mm_mulhi_epu16(_mm_unpackhi_epi8(zero, d), kv), sv), 8);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), _mm_packus_epi16(lo, hi));
-  }
-#endif
-  for (; i < n; ++i) {
-    const std::uint32_t d = p[i];
-    std::uint32_t out = 0;
-    for (int ch = 0; ch < 4; ++ch) {
-      const std::uint32_t dc = (d >> (8 * ch)) & 0xFF;
-      const std::uint32_t v = std::min<std::uint32_t>(s[ch] + (((dc << 8) * k) >> 16), 65535) >> 8;
-      out |= v << (8 * ch);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i kv = _mm_set1_epi16(static_cast<short>(k));
+    const __m128i sv = _mm_setr_epi16(static_cast<short>(s_[0]), static_cast<short>(s_[1]), static_cast<short>(s_[2]),
+                                      static_cast<short>(s_[3]), static_cast<short>(s_[0]), static_cast<short>(s_[1]),
+                                      static_cast<short>(s_[2]), static_cast<short>(s_[3]));
+    for (; i + 4 <= n; i += 4) {
+      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      // Unpacking under zeros puts each channel in the high byte: d·256.
+      const __m128i lo = _mm_srli_epi16(_mm_adds_epu16(_mm_mulhi_epu16(_mm_unpacklo_epi8(zero, d), kv), sv), 8);
+      const __m128i hi = _mm_srli_epi16(_mm_adds_epu16(_mm_mulhi_epu16(_mm_unpackhi_epi8(zero, d), kv), sv), 8);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), _mm_packus_epi16(lo, hi));
     }
-    p[i] = out;
+#endif
+    for (; i < n; ++i) {
+      const std::uint32_t d = p[i];
+      std::uint32_t out = 0;
+      for (int ch = 0; ch < 4; ++ch) {
+        const std::uint32_t dc = (d >> (8 * ch)) & 0xFF;
+        const std::uint32_t v = std::min<std::uint32_t>(s_[ch] + (((dc << 8) * k) >> 16), 65535) >> 8;
+        out |= v << (8 * ch);
+      }
+      p[i] = out;
+    }
   }
-}
+
+ private:
+  float a_ = 0;
+  std::uint32_t k_ = 0;
+  std::uint32_t s_[4] = {0, 0, 0, 0};
+};
 
 // Float edges to whole pixels, kept far inside the range of int.
 int floor_px(float v) { return static_cast<int>(std::clamp(std::floor(v), -1073741824.0f, 1073741824.0f)); }
@@ -674,6 +698,62 @@ Irect Round_Box::pixel_bounds() const {
   return {px0, py0, ceil_px(x1) - px0, ceil_px(y1) - py0};
 }
 
+namespace {
+
+// The first x in [lo, hi] where `holds` (false, then true along x) is true; hi when nowhere.
+// `guess` is where to start looking.
+template <class Pred>
+int first_where(int lo, int hi, int guess, Pred holds) {
+  if (hi < lo) return lo;
+  int x = std::clamp(guess, lo, hi);
+  while (x > lo && holds(x - 1)) --x;
+  while (x < hi && !holds(x)) ++x;
+  return x;
+}
+
+// How coverage() works out along one row of a shape, for the pixels of [lo, hi) (the
+// pixmap's columns, so the same whatever the clip):
+// - in [flat0, flat1) the coverage is exactly `oy`, the row's vertical overlap: these pixels
+//   lie inside the left and right edges and, in a row of the corners, between the corners;
+// - outside [touch0, touch1) it is 0.
+// Coverage grows pixel by pixel from a corner's outside towards the middle, which the search
+// for where it starts and ends relies on.
+struct Row_Cover {
+  float oy = 0;
+  int flat0 = 0, flat1 = 0, touch0 = 0, touch1 = 0;
+};
+
+Row_Cover row_cover(const Round_Box& b, int y, int lo, int hi) {
+  Row_Cover c;
+  const float fy = static_cast<float>(y), cy = fy + 0.5f;
+  const auto at = [](int x) { return static_cast<float>(x); };
+  c.oy = overlap(fy, fy + 1, b.y0, b.y1);
+  c.touch0 = std::clamp(floor_px(b.x0), lo, hi);
+  c.touch1 = std::clamp(ceil_px(b.x1), c.touch0, hi);
+  const bool corners = b.rx > 0 && b.ry > 0 && (cy < b.y0 + b.ry || cy > b.y1 - b.ry);
+  const float left = b.x0 + b.rx, right = b.x1 - b.rx;
+  c.flat0 = first_where(lo, hi, ceil_px(b.x0), [&](int x) {
+    return at(x) >= b.x0 && (!corners || !(at(x) + 0.5f < left));
+  });
+  c.flat1 = first_where(c.flat0, hi, floor_px(b.x1), [&](int x) {
+    return !(at(x) + 1 <= b.x1 && (!corners || !(at(x) + 0.5f > right)));
+  });
+  if (corners && cy >= b.y0 && cy <= b.y1) {
+    // Where the corners' curves cross the row's centre line.
+    const float v = std::clamp((cy < b.y0 + b.ry ? cy - (b.y0 + b.ry) : cy - (b.y1 - b.ry)) / b.ry, -1.0f, 1.0f);
+    const float inset = b.rx * (1 - std::sqrt(std::max(0.0f, 1 - v * v)));
+    // The left corner: pixels whose centres lie left of `left`.
+    const int left_end = first_where(c.touch0, c.touch1, ceil_px(left - 0.5f), [&](int x) { return !(at(x) + 0.5f < left); });
+    c.touch0 = first_where(c.touch0, left_end, floor_px(b.x0 + inset), [&](int x) { return b.coverage(x, y) > 0; });
+    const int right_begin =
+        std::max(left_end, first_where(c.touch0, c.touch1, floor_px(right + 0.5f), [&](int x) { return at(x) + 0.5f > right; }));
+    c.touch1 = first_where(right_begin, c.touch1, ceil_px(b.x1 - inset), [&](int x) { return !(b.coverage(x, y) > 0); });
+  }
+  return c;
+}
+
+}  // namespace
+
 void fill_box(Pixmap& dst, const Round_Box& box, const Color& top, const Color& bottom, float alpha, Irect clip) {
   const Irect area = intersect(intersect(box.pixel_bounds(), clip), dst.bounds());
   if (area.empty()) return;
@@ -685,20 +765,27 @@ void fill_box(Pixmap& dst, const Round_Box& box, const Color& top, const Color& 
     const Color c = solid ? top : lerp(top, bottom, t);
     const float ca = c.a * alpha;
     if (!(ca > 0)) continue;
+    const Paint paint(c);
     std::uint32_t* row = dst.row(y);
     int first = 0, last = 0;
     box.full_span(y, first, last);
     first = std::clamp(first, px0, px1);
     last = std::clamp(last, first, px1);
-    for (int px = px0; px < first; ++px) blend(row[px], c.r, c.g, c.b, ca * box.coverage(px, y));
-    if (ca >= 1) {
-      std::uint32_t opaque = 0;
-      blend(opaque, c.r, c.g, c.b, 1);
-      std::fill(row + first, row + last, opaque);
-    } else {
-      blend_span(row + first, row + last, c.r, c.g, c.b, ca);
-    }
-    for (int px = last; px < px1; ++px) blend(row[px], c.r, c.g, c.b, ca * box.coverage(px, y));
+    // Beside the full span: pixels of one coverage between the corners, their own coverage
+    // elsewhere, none outside the shape.
+    const Row_Cover cover = row_cover(box, y, 0, dst.width());
+    const float flat_alpha = ca * cover.oy;
+    const auto edge = [&](int from, int to) {
+      from = std::max(from, cover.touch0), to = std::min(to, cover.touch1);
+      for (int px = from; px < to; ++px) {
+        if (px >= cover.flat0 && px < cover.flat1) blend(row[px], paint, flat_alpha);
+        else blend(row[px], paint, ca * box.coverage(px, y));
+      }
+    };
+    edge(px0, first);
+    if (ca >= 1) std::fill(row + first, row + last, paint.opaque);
+    else Span_Blend(c.r, c.g, c.b, ca)(row + first, row + last);
+    edge(last, px1);
   }
 }
 
@@ -712,21 +799,69 @@ void stroke_box(Pixmap& dst, const Round_Box& box, float width_x, float width_y,
   const Round_Box inner{box.x0 + width_x, box.y0 + width_y, box.x1 - width_x, box.y1 - width_y,
                         std::max(box.rx - width_x, 0.0f), std::max(box.ry - width_y, 0.0f)};
   const bool has_inner = inner.x1 > inner.x0 && inner.y1 > inner.y0;
-  const int px0 = area.x, px1 = area.right();
+  const Paint paint(color);
+  const bool opaque = ca >= 1;
+  const Span_Blend span(color.r, color.g, color.b, opaque ? 0.0f : ca);
+  const int px0 = area.x, px1 = area.right(), width = dst.width();
+  const auto at = [](int x) { return static_cast<float>(x); };
   for (int y = area.y; y < area.bottom(); ++y) {
     std::uint32_t* row = dst.row(y);
+    // Each pixel of the row is wholly inside the inner shape (nothing drawn), in a run where
+    // both shapes' coverages are constant (drawn at that coverage, without working it out
+    // pixel by pixel), or near an edge or corner (its own coverage). Which one depends on
+    // where the pixel is, never on the clip.
+    struct Part {
+      int begin, end;
+      float cov;  // the outline's coverage; 0 or less: nothing drawn
+    } parts[4];
+    int count = 0;
+    const auto add = [&](int begin, int end, float cov) {
+      begin = std::max(begin, px0), end = std::min(end, px1);
+      if (begin < end) parts[count++] = {begin, end, cov};
+    };
     int first = 0, last = 0;
     if (has_inner) inner.full_span(y, first, last);
-    first = std::clamp(first, px0, px1);
-    last = std::clamp(last, first, px1);
-    for (int px = px0; px < px1; ++px) {
-      if (px == first && last > first) {
-        px = last - 1;  // wholly inside the inner shape: no outline there
-        continue;
-      }
-      const float cov = box.coverage(px, y) - (has_inner ? inner.coverage(px, y) : 0.0f);
-      if (cov > 0) blend(row[px], color.r, color.g, color.b, ca * std::min(cov, 1.0f));
+    if (last > first) add(first, last, 0);
+    const Row_Cover outer = row_cover(box, y, 0, width);
+    const float fy = static_cast<float>(y);
+    if (!has_inner || fy + 1 <= inner.y0 || fy >= inner.y1) {
+      add(outer.flat0, outer.flat1, outer.oy);
+    } else {
+      // The inner shape covers nothing left of cut0 and from cut1 on, exactly its row's
+      // overlap in [in0, in1).
+      const Row_Cover in = row_cover(inner, y, 0, width);
+      const int cut0 = first_where(0, width, floor_px(inner.x0), [&](int x) { return !(at(x) + 1 <= inner.x0); });
+      const int cut1 = first_where(cut0, width, ceil_px(inner.x1), [&](int x) { return at(x) >= inner.x1; });
+      const int in0 = std::clamp(in.flat0, cut0, cut1), in1 = std::clamp(in.flat1, in0, cut1);
+      add(outer.flat0, std::min(outer.flat1, cut0), outer.oy);
+      add(std::max(outer.flat0, in0), std::min(outer.flat1, in1), outer.oy - in.oy);
+      add(std::max(outer.flat0, cut1), outer.flat1, outer.oy);
     }
+    for (int i = 1; i < count; ++i)  // in order along the row
+      for (int j = i; j > 0 && parts[j].begin < parts[j - 1].begin; --j) std::swap(parts[j], parts[j - 1]);
+    const auto edge = [&](int from, int to) {
+      from = std::max(from, outer.touch0), to = std::min(to, outer.touch1);
+      for (int px = from; px < to; ++px) {
+        const float cov = box.coverage(px, y) - (has_inner ? inner.coverage(px, y) : 0.0f);
+        if (cov > 0) blend(row[px], paint, ca * std::min(cov, 1.0f));
+      }
+    };
+    int x = px0;
+    for (int i = 0; i < count; ++i) {
+      const Part& p = parts[i];
+      if (p.end <= x) continue;
+      edge(x, p.begin);
+      const int begin = std::max(p.begin, x);
+      if (p.cov >= 1) {
+        if (opaque) std::fill(row + begin, row + p.end, paint.opaque);
+        else span(row + begin, row + p.end);
+      } else if (p.cov > 0) {
+        const float a = ca * p.cov;
+        for (int px = begin; px < p.end; ++px) blend(row[px], paint, a);
+      }
+      x = p.end;
+    }
+    edge(x, px1);
   }
 }
 

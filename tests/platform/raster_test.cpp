@@ -703,6 +703,74 @@ TEST(Shapes, EdgesAreCoveredByTheirFractionAndMirrorAlike) {
   }
 }
 
+// The shapes as coverage() describes them, pixel by pixel: the outline is the shape's
+// coverage less the inset shape's (nothing inside the inset shape's full span), blended in
+// floating point; an opaque colour at full coverage is stored.
+Pixmap reference_shape(const Pixmap& background, const Round_Box& box, const Round_Box* inner, const Color& c,
+                       float alpha) {
+  Pixmap out = clone(background);
+  const float ca = c.a * alpha;
+  const Irect area = intersect(box.pixel_bounds(), out.bounds());
+  const auto byte = [](float v) { return static_cast<std::uint32_t>(std::lround(v * 255)); };
+  for (int y = area.y; y < area.bottom(); ++y) {
+    int first = 0, last = 0;
+    if (inner != nullptr) inner->full_span(y, first, last);
+    for (int x = area.x; x < area.right(); ++x) {
+      if (x >= first && x < last) continue;
+      const float cov = std::min(box.coverage(x, y) - (inner != nullptr ? inner->coverage(x, y) : 0.0f), 1.0f);
+      if (!(cov > 0)) continue;
+      std::uint32_t& px = out.row(y)[x];
+      px = ca * cov >= 1 ? 0xFF000000u | byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b) : float_blend(px, c, ca * cov);
+    }
+  }
+  return out;
+}
+
+TEST(Shapes, OutlinesAndFillsMatchTheirPixelByPixelCoverage) {
+  // Pixels drawn in runs may be 1 off the per-pixel blend where the colour is translucent
+  // (the run blend's rounding); everything else, and all of an opaque colour, is exact.
+  Rng rng(2718);
+  std::vector<Round_Box> boxes;
+  for (int i = 0; i < 250; ++i) boxes.push_back(random_box(rng));
+  // Keys of a keypad: 6.75-pixel outlines on fractional edges, corners of 20 pixels.
+  for (const float x : {3.5f, 4.25f, 7.0f})
+    for (const float r : {0.0f, 6.75f, 20.25f}) boxes.push_back(Round_Box{x, 2.4f, x + 60.6f, 52.9f, r, r});
+  boxes.push_back(Round_Box{2.3f, 1.6f, 70.1f, 40.2f, 0.6f, 18.0f});  // a narrow, tall corner
+  boxes.push_back(Round_Box{2.3f, 1.6f, 70.1f, 40.2f, 30.0f, 1.2f});  // a wide, low one
+  int drawn = 0;
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    const Round_Box& box = boxes[i];
+    const Pixmap background = random_pixmap(rng, 80, 64, rng.chance(70));
+    const bool opaque = i % 2 == 0;
+    Color c = rng.color();
+    if (opaque) c.a = 1;
+    const float alpha = opaque ? 1.0f : rng.real(0.05f, 1);
+    const float wx = i >= 250 ? 6.75f : rng.real(0.3f, 8), wy = rng.chance(70) ? wx : rng.real(0.3f, 8);
+    const Round_Box inner{box.x0 + wx, box.y0 + wy, box.x1 - wx, box.y1 - wy, std::max(box.rx - wx, 0.0f),
+                          std::max(box.ry - wy, 0.0f)};
+    const bool has_inner = inner.x1 > inner.x0 && inner.y1 > inner.y0;
+    for (const bool outline : {true, false}) {
+      const Pixmap want = reference_shape(background, box, outline && has_inner ? &inner : nullptr, c, alpha);
+      Pixmap got = clone(background);
+      if (outline) stroke_box(got, box, wx, wy, c, alpha, got.bounds());
+      else fill_box(got, box, c, c, alpha, got.bounds());
+      for (int y = 0; y < got.height(); ++y)
+        for (int x = 0; x < got.width(); ++x) {
+          const std::uint32_t g = got.row(y)[x], w = want.row(y)[x];
+          drawn += g != background.row(y)[x];
+          for (int ch = 0; ch < 32; ch += 8) {
+            const int d = std::abs(static_cast<int>((g >> ch) & 0xFF) - static_cast<int>((w >> ch) & 0xFF));
+            ASSERT_LE(d, opaque ? 0 : 1) << (outline ? "outline" : "fill") << " of box " << i << " {" << box.x0 << ","
+                                         << box.y0 << "," << box.x1 << "," << box.y1 << " r " << box.rx << "," << box.ry
+                                         << "} width " << wx << "," << wy << " at " << x << "," << y << ": " << hex(g)
+                                         << " against " << hex(w);
+          }
+        }
+    }
+  }
+  EXPECT_GT(drawn, 100000);
+}
+
 TEST(Shapes, TranslucentFillIsWithinOneOfTheExactBlend) {
   // Every background level in every channel, under colours and alphas of all kinds.
   Pixmap background(256, 4);
@@ -808,7 +876,7 @@ TEST(Raster, FixedDrawsGiveTheRecordedPixels) {
       hash ^= frame.row(y)[x];
       hash *= 1099511628211ull;
     }
-  EXPECT_EQ(hash, 7406020135280456013ull);
+  EXPECT_EQ(hash, 10332799921227416653ull);
 }
 
 }  // namespace
