@@ -654,25 +654,58 @@ namespace {
 float overlap(float a0, float a1, float b0, float b1) { return std::clamp(std::min(a1, b1) - std::max(a0, b0), 0.0f, 1.0f); }
 }  // namespace
 
-float Round_Box::coverage(int x, int y) const {
-  const float fx = static_cast<float>(x), fy = static_cast<float>(y);
-  const float box = overlap(fx, fx + 1, x0, x1) * overlap(fy, fy + 1, y0, y1);
-  if (box <= 0 || rx <= 0 || ry <= 0) return box;
-  const float cx = fx + 0.5f, cy = fy + 0.5f;
-  float dx = 0, dy = 0;
-  if (cx < x0 + rx) dx = cx - (x0 + rx);
-  else if (cx > x1 - rx) dx = cx - (x1 - rx);
-  if (cy < y0 + ry) dy = cy - (y0 + ry);
-  else if (cy > y1 - ry) dy = cy - (y1 - ry);
-  if (dx == 0 || dy == 0) return box;
-  // Distance to the corner's ellipse, to first order.
-  const float u = dx / rx, v = dy / ry;
-  const float f = u * u + v * v - 1;
-  const float gx = 2 * dx / (rx * rx), gy = 2 * dy / (ry * ry);
-  const float g = std::sqrt(gx * gx + gy * gy);
-  const float d = g > 0 ? f / g : 0;
-  return std::min(box, std::clamp(0.5f - d, 0.0f, 1.0f));
-}
+namespace {
+
+// Round_Box::coverage along one row, with the row's own terms worked out once.
+class Row_Coverage {
+ public:
+  Row_Coverage(const Round_Box& b, int y) : b_(b) {
+    const float fy = static_cast<float>(y);
+    oy_ = overlap(fy, fy + 1, b.y0, b.y1);
+    round_ = b.rx > 0 && b.ry > 0;
+    if (!round_) return;
+    const float cy = fy + 0.5f;
+    if (cy < b.y0 + b.ry) dy_ = cy - (b.y0 + b.ry);
+    else if (cy > b.y1 - b.ry) dy_ = cy - (b.y1 - b.ry);
+    const float v = dy_ / b.ry;
+    vv_ = v * v;
+    const float gy = 2 * dy_ / (b.ry * b.ry);
+    gy2_ = gy * gy;
+    left_ = b.x0 + b.rx;
+    right_ = b.x1 - b.rx;
+    rx2_ = b.rx * b.rx;
+  }
+
+  // Whether the row passes through the corners.
+  bool corners() const { return round_ && dy_ != 0; }
+
+  float operator()(int x) const {
+    const float fx = static_cast<float>(x);
+    const float box = overlap(fx, fx + 1, b_.x0, b_.x1) * oy_;
+    if (box <= 0 || !round_) return box;
+    const float cx = fx + 0.5f;
+    float dx = 0;
+    if (cx < left_) dx = cx - left_;
+    else if (cx > right_) dx = cx - right_;
+    if (dx == 0 || dy_ == 0) return box;
+    // Distance to the corner's ellipse, to first order.
+    const float u = dx / b_.rx;
+    const float f = u * u + vv_ - 1;
+    const float gx = 2 * dx / rx2_;
+    const float g = std::sqrt(gx * gx + gy2_);
+    const float d = g > 0 ? f / g : 0;
+    return std::min(box, std::clamp(0.5f - d, 0.0f, 1.0f));
+  }
+
+ private:
+  const Round_Box& b_;
+  float oy_ = 0, dy_ = 0, vv_ = 0, gy2_ = 0, left_ = 0, right_ = 0, rx2_ = 0;
+  bool round_ = false;
+};
+
+}  // namespace
+
+float Round_Box::coverage(int x, int y) const { return Row_Coverage(*this, y)(x); }
 
 void Round_Box::full_span(int y, int& first, int& last) const {
   const float fy = static_cast<float>(y);
@@ -685,7 +718,7 @@ void Round_Box::full_span(int y, int& first, int& last) const {
     if (fy < y0 + ry) dy = (y0 + ry) - fy;
     else if (fy + 1 > y1 - ry) dy = (fy + 1) - (y1 - ry);
     dy = std::min(dy, ry);
-    inset = rx - rx * std::sqrt(std::max(0.0f, 1 - (dy / ry) * (dy / ry)));
+    if (dy > 0) inset = rx - rx * std::sqrt(std::max(0.0f, 1 - (dy / ry) * (dy / ry)));
   }
   first = ceil_px(x0 + inset);
   last = floor_px(x1 - inset);
@@ -715,15 +748,17 @@ int first_where(int lo, int hi, int guess, Pred holds) {
 // pixmap's columns, so the same whatever the clip):
 // - in [flat0, flat1) the coverage is exactly `oy`, the row's vertical overlap: these pixels
 //   lie inside the left and right edges and, in a row of the corners, between the corners;
+// - in [full0, full1) it is exactly 1 (left empty unless `want_full`);
 // - outside [touch0, touch1) it is 0.
 // Coverage grows pixel by pixel from a corner's outside towards the middle, which the search
 // for where it starts and ends relies on.
 struct Row_Cover {
   float oy = 0;
   int flat0 = 0, flat1 = 0, touch0 = 0, touch1 = 0;
+  int full0 = 0, full1 = 0;  // covered wholly (coverage exactly 1), corners included
 };
 
-Row_Cover row_cover(const Round_Box& b, int y, int lo, int hi) {
+Row_Cover row_cover(const Round_Box& b, const Row_Coverage& cov, int y, int lo, int hi, bool want_full) {
   Row_Cover c;
   const float fy = static_cast<float>(y), cy = fy + 0.5f;
   const auto at = [](int x) { return static_cast<float>(x); };
@@ -732,22 +767,33 @@ Row_Cover row_cover(const Round_Box& b, int y, int lo, int hi) {
   c.touch1 = std::clamp(ceil_px(b.x1), c.touch0, hi);
   const bool corners = b.rx > 0 && b.ry > 0 && (cy < b.y0 + b.ry || cy > b.y1 - b.ry);
   const float left = b.x0 + b.rx, right = b.x1 - b.rx;
-  c.flat0 = first_where(lo, hi, ceil_px(b.x0), [&](int x) {
+  c.flat0 = first_where(lo, hi, corners ? std::max(ceil_px(b.x0), ceil_px(left - 0.5f)) : ceil_px(b.x0), [&](int x) {
     return at(x) >= b.x0 && (!corners || !(at(x) + 0.5f < left));
   });
-  c.flat1 = first_where(c.flat0, hi, floor_px(b.x1), [&](int x) {
+  c.flat1 = first_where(c.flat0, hi, corners ? std::min(floor_px(b.x1), floor_px(right + 0.5f)) : floor_px(b.x1), [&](int x) {
     return !(at(x) + 1 <= b.x1 && (!corners || !(at(x) + 0.5f > right)));
   });
+  const bool full_row = want_full && c.oy >= 1;
+  c.full0 = c.flat0;
+  c.full1 = full_row ? c.flat1 : c.flat0;
   if (corners && cy >= b.y0 && cy <= b.y1) {
     // Where the corners' curves cross the row's centre line.
     const float v = std::clamp((cy < b.y0 + b.ry ? cy - (b.y0 + b.ry) : cy - (b.y1 - b.ry)) / b.ry, -1.0f, 1.0f);
     const float inset = b.rx * (1 - std::sqrt(std::max(0.0f, 1 - v * v)));
     // The left corner: pixels whose centres lie left of `left`.
     const int left_end = first_where(c.touch0, c.touch1, ceil_px(left - 0.5f), [&](int x) { return !(at(x) + 0.5f < left); });
-    c.touch0 = first_where(c.touch0, left_end, floor_px(b.x0 + inset), [&](int x) { return b.coverage(x, y) > 0; });
+    c.touch0 = first_where(c.touch0, left_end, floor_px(b.x0 + inset), [&](int x) { return cov(x) > 0; });
     const int right_begin =
         std::max(left_end, first_where(c.touch0, c.touch1, floor_px(right + 0.5f), [&](int x) { return at(x) + 0.5f > right; }));
-    c.touch1 = first_where(right_begin, c.touch1, ceil_px(b.x1 - inset), [&](int x) { return !(b.coverage(x, y) > 0); });
+    c.touch1 = first_where(right_begin, c.touch1, ceil_px(b.x1 - inset), [&](int x) { return !(cov(x) > 0); });
+    if (full_row) {
+      // The corners' wholly covered pixels, next to the flat ones.
+      const int in0 = first_where(c.touch0, left_end, ceil_px(b.x0 + inset) + 1, [&](int x) { return cov(x) >= 1; });
+      const int in1 = first_where(right_begin, c.touch1, floor_px(b.x1 - inset) - 1, [&](int x) { return !(cov(x) >= 1); });
+      if (in0 < left_end) c.full0 = in0;
+      if (in1 > right_begin) c.full1 = in1;
+      if (c.full0 >= c.full1) c.full0 = c.full1 = c.flat0;  // one corner meeting the other
+    }
   }
   return c;
 }
@@ -773,13 +819,17 @@ void fill_box(Pixmap& dst, const Round_Box& box, const Color& top, const Color& 
     last = std::clamp(last, first, px1);
     // Beside the full span: pixels of one coverage between the corners, their own coverage
     // elsewhere, none outside the shape.
-    const Row_Cover cover = row_cover(box, y, 0, dst.width());
+    // (Along the straight edges that is one pixel at each end.)
+    const Row_Coverage coverage(box, y);
+    Row_Cover cover;
+    if (coverage.corners()) cover = row_cover(box, coverage, y, 0, dst.width(), false);
+    else cover.touch0 = px0, cover.touch1 = px1;
     const float flat_alpha = ca * cover.oy;
     const auto edge = [&](int from, int to) {
       from = std::max(from, cover.touch0), to = std::min(to, cover.touch1);
       for (int px = from; px < to; ++px) {
         if (px >= cover.flat0 && px < cover.flat1) blend(row[px], paint, flat_alpha);
-        else blend(row[px], paint, ca * box.coverage(px, y));
+        else blend(row[px], paint, ca * coverage(px));
       }
     };
     edge(px0, first);
@@ -803,7 +853,6 @@ void stroke_box(Pixmap& dst, const Round_Box& box, float width_x, float width_y,
   const bool opaque = ca >= 1;
   const Span_Blend span(color.r, color.g, color.b, opaque ? 0.0f : ca);
   const int px0 = area.x, px1 = area.right(), width = dst.width();
-  const auto at = [](int x) { return static_cast<float>(x); };
   for (int y = area.y; y < area.bottom(); ++y) {
     std::uint32_t* row = dst.row(y);
     // Each pixel of the row is wholly inside the inner shape (nothing drawn), in a run where
@@ -813,7 +862,7 @@ void stroke_box(Pixmap& dst, const Round_Box& box, float width_x, float width_y,
     struct Part {
       int begin, end;
       float cov;  // the outline's coverage; 0 or less: nothing drawn
-    } parts[4];
+    } parts[6];
     int count = 0;
     const auto add = [&](int begin, int end, float cov) {
       begin = std::max(begin, px0), end = std::min(end, px1);
@@ -822,27 +871,29 @@ void stroke_box(Pixmap& dst, const Round_Box& box, float width_x, float width_y,
     int first = 0, last = 0;
     if (has_inner) inner.full_span(y, first, last);
     if (last > first) add(first, last, 0);
-    const Row_Cover outer = row_cover(box, y, 0, width);
+    const Row_Coverage outer_at(box, y), inner_at(inner, y);
+    const Row_Cover outer = row_cover(box, outer_at, y, 0, width, true);
     const float fy = static_cast<float>(y);
     if (!has_inner || fy + 1 <= inner.y0 || fy >= inner.y1) {
+      add(outer.full0, outer.full1, 1);
       add(outer.flat0, outer.flat1, outer.oy);
     } else {
-      // The inner shape covers nothing left of cut0 and from cut1 on, exactly its row's
-      // overlap in [in0, in1).
-      const Row_Cover in = row_cover(inner, y, 0, width);
-      const int cut0 = first_where(0, width, floor_px(inner.x0), [&](int x) { return !(at(x) + 1 <= inner.x0); });
-      const int cut1 = first_where(cut0, width, ceil_px(inner.x1), [&](int x) { return at(x) >= inner.x1; });
-      const int in0 = std::clamp(in.flat0, cut0, cut1), in1 = std::clamp(in.flat1, in0, cut1);
-      add(outer.flat0, std::min(outer.flat1, cut0), outer.oy);
+      // The inner shape covers nothing outside [touch0, touch1), exactly its row's overlap
+      // in its flat part.
+      const Row_Cover in = row_cover(inner, inner_at, y, 0, width, false);
+      const int in0 = std::clamp(in.flat0, in.touch0, in.touch1), in1 = std::clamp(in.flat1, in0, in.touch1);
+      add(outer.full0, std::min(outer.full1, in.touch0), 1);
+      add(std::max(outer.full0, in.touch1), outer.full1, 1);
+      add(outer.flat0, std::min(outer.flat1, in.touch0), outer.oy);
+      add(std::max(outer.flat0, in.touch1), outer.flat1, outer.oy);
       add(std::max(outer.flat0, in0), std::min(outer.flat1, in1), outer.oy - in.oy);
-      add(std::max(outer.flat0, cut1), outer.flat1, outer.oy);
     }
     for (int i = 1; i < count; ++i)  // in order along the row
       for (int j = i; j > 0 && parts[j].begin < parts[j - 1].begin; --j) std::swap(parts[j], parts[j - 1]);
     const auto edge = [&](int from, int to) {
       from = std::max(from, outer.touch0), to = std::min(to, outer.touch1);
       for (int px = from; px < to; ++px) {
-        const float cov = box.coverage(px, y) - (has_inner ? inner.coverage(px, y) : 0.0f);
+        const float cov = outer_at(px) - (has_inner ? inner_at(px) : 0.0f);
         if (cov > 0) blend(row[px], paint, ca * std::min(cov, 1.0f));
       }
     };
