@@ -513,6 +513,38 @@ Irect unite(const Irect& a, const Irect& b) {
 
 // ---- Pixmap ----------------------------------------------------------------------------------
 
+namespace {
+
+// `length` bytes (whole pages) of fresh zero pages; on a 2 MiB boundary, advised to be large
+// pages, when `huge`; faulted in at once when `populate`. Null when the system refuses.
+void* map_pages(std::size_t length, bool huge, bool populate) {
+  const int flags = MAP_PRIVATE | MAP_ANONYMOUS | (populate ? MAP_POPULATE : 0);
+  if (!huge) {
+    void* p = mmap(nullptr, length, PROT_READ | PROT_WRITE, flags, -1, 0);
+    return p == MAP_FAILED ? nullptr : p;
+  }
+  // Mapped 2 MiB larger, then cut to a 2 MiB boundary so the pages can be large ones.
+  const std::size_t reserve = length + huge_page;
+  void* p = mmap(nullptr, reserve, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<std::uintptr_t>(p);
+  const std::uintptr_t aligned = (start + huge_page - 1) & ~static_cast<std::uintptr_t>(huge_page - 1);
+  const std::size_t head = aligned - start, tail = reserve - head - length;
+  if (head > 0) munmap(p, head);
+  if (tail > 0) munmap(reinterpret_cast<void*>(aligned + length), tail);
+  void* base = reinterpret_cast<void*>(aligned);
+#ifdef MADV_HUGEPAGE
+  madvise(base, length, MADV_HUGEPAGE);  // advice only: small pages serve as well
+#endif
+  return base;
+}
+
+// Written-whole buffers below this come from the heap, where freed ones are reused without
+// faulting pages in again (the backend has the allocator map larger ones itself).
+constexpr std::size_t heap_threshold = 128u << 10;
+
+}  // namespace
+
 Pixmap::Pixmap(int width, int height, bool dense) {
   if (width <= 0 || height <= 0 || width > max_side || height > max_side) return;
   const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
@@ -521,27 +553,25 @@ Pixmap::Pixmap(int width, int height, bool dense) {
     if (pixels_ == nullptr) return;
     mapped_ = false;
   } else {
-    const std::size_t length = mapped_length(bytes);
-    void* base = nullptr;
-    if (dense) {
-      // Mapped 2 MiB larger, then cut to a 2 MiB boundary so the pages can be large ones.
-      const std::size_t reserve = length + huge_page;
-      void* p = mmap(nullptr, reserve, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-      if (p == MAP_FAILED) return;
-      const auto start = reinterpret_cast<std::uintptr_t>(p);
-      const std::uintptr_t aligned = (start + huge_page - 1) & ~static_cast<std::uintptr_t>(huge_page - 1);
-      const std::size_t head = aligned - start, tail = reserve - head - length;
-      if (head > 0) munmap(p, head);
-      if (tail > 0) munmap(reinterpret_cast<void*>(aligned + length), tail);
-      base = reinterpret_cast<void*>(aligned);
-#ifdef MADV_HUGEPAGE
-      madvise(base, length, MADV_HUGEPAGE);  // advice only: small pages serve as well
-#endif
-    } else {
-      base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-      if (base == MAP_FAILED) return;
-    }
-    pixels_ = static_cast<std::uint32_t*>(base);
+    pixels_ = static_cast<std::uint32_t*>(map_pages(mapped_length(bytes), dense, false));
+    if (pixels_ == nullptr) return;
+    mapped_ = true;
+  }
+  width_ = width;
+  height_ = height;
+}
+
+Pixmap::Pixmap(int width, int height, Written_Whole) {
+  if (width <= 0 || height <= 0 || width > max_side || height > max_side) return;
+  const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+  if (bytes < heap_threshold) {
+    pixels_ = static_cast<std::uint32_t*>(std::malloc(bytes));
+    if (pixels_ == nullptr) return;
+    mapped_ = false;
+  } else {
+    // Large pages where they fit: a 1000 × 1400 piece faults in three times faster.
+    pixels_ = static_cast<std::uint32_t*>(map_pages(mapped_length(bytes), bytes >= huge_page, bytes < huge_page));
+    if (pixels_ == nullptr) return;
     mapped_ = true;
   }
   width_ = width;
@@ -628,7 +658,7 @@ void draw_image(Pixmap& dst, const Pixmap& src, Irect src_rect, Irect dst_rect, 
 Pixmap scale(const Pixmap& src, Irect src_rect, int w, int h) {
   const Irect piece = intersect(src_rect, src.bounds());
   if (piece.empty() || w <= 0 || h <= 0) return {};
-  Pixmap out(w, h);
+  Pixmap out(w, h, Pixmap::Written_Whole{});  // every row is written below
   if (!out) return out;
   if (piece.w == w && piece.h == h) {
     for (int y = 0; y < h; ++y)

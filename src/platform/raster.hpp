@@ -57,6 +57,12 @@ class Pixmap {
   Irect bounds() const { return {0, 0, width_, height_}; }
 
  private:
+  // A buffer whose every pixel its maker writes at once (a scaled piece): not zeroed, taken
+  // from the heap when small and with its pages faulted in together when large.
+  struct Written_Whole {};
+  Pixmap(int width, int height, Written_Whole);
+  friend Pixmap scale(const Pixmap& src, Irect src_rect, int w, int h);
+
   void release();
   std::uint32_t* pixels_ = nullptr;
   int width_ = 0, height_ = 0;

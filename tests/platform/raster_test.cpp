@@ -516,12 +516,14 @@ const char* name(Flat kind) {
 
 TEST(FlatArt, StretchedFlatPiecesGiveTheSamplesOfAnyOtherPiece) {
   // Every kind, and every kind with one texel changed (which must be sampled as it stands).
-  const Scale_Case sizes[] = {{4, 4, 100, 140}, {40, 40, 301, 77}, {6, 9, 5, 7}, {3, 20, 40, 1},
-                              {12, 1, 50, 13},  {1, 12, 1, 60},    {30, 30, 31, 29}, {8, 8, 8, 40}};
+  // Small, heap-sized and page-mapped results among them.
+  const Scale_Case sizes[] = {{4, 4, 100, 140}, {40, 40, 301, 77}, {6, 9, 5, 7},      {3, 20, 40, 1},  {12, 1, 50, 13},
+                              {1, 12, 1, 60},   {30, 30, 31, 29},  {8, 8, 8, 40},     {5, 7, 300, 200}, {40, 40, 1000, 700}};
   Rng rng(31337);
   for (const Flat kind : {Flat::columns, Flat::rows, Flat::both, Flat::columns_in_top_half}) {
     for (const Scale_Case& c : sizes) {
-      for (int round = 0; round < 8; ++round) {
+      const int rounds = c.dw * c.dh > 100000 ? 2 : 8;
+      for (int round = 0; round < rounds; ++round) {
         Sheet sheet = flat_sheet(rng, kind, c.sw, c.sh);
         const bool changed = round % 2 == 1;
         if (changed) {
@@ -536,7 +538,10 @@ TEST(FlatArt, StretchedFlatPiecesGiveTheSamplesOfAnyOtherPiece) {
         for (int y = 0; y < c.dh; ++y)
           for (int x = 0; x < c.dw; ++x) {
             const std::uint32_t want = reference_sample(sheet.pixels, sheet.piece, c.dw, c.dh, x, y);
-            ASSERT_EQ(hex(scaled.row(y)[x]), hex(want)) << what << ": scale() at " << x << "," << y;
+            if (scaled.row(y)[x] != want) {
+              FAIL() << what << ": scale() at " << x << "," << y << " gives " << hex(scaled.row(y)[x]) << ", not "
+                     << hex(want);
+            }
           }
         // Drawn straight, tinted and clipped, it blends those samples.
         const Pixmap background = random_pixmap(rng, 70, 60, rng.chance(70));
