@@ -347,6 +347,23 @@ class Sampler {
 // rows) every destination row is the same, sampled once. The weights of the axis along which
 // the texels do not change cancel out exactly in the sampling arithmetic, so these give the
 // bits of sampling every pixel.
+// Whether the texel rows [t0, t1) of a piece are each one colour (`columns`) and all equal to
+// the first (`rows`), over the texel columns [c0, c1).
+struct Flatness {
+  bool columns = true, rows = true;
+};
+Flatness flatness(const Pixmap& src, const Irect& piece, int c0, int c1, int t0, int t1) {
+  Flatness f;
+  const std::uint32_t* first = src.row(piece.y + t0) + piece.x;
+  const auto bytes = static_cast<std::size_t>(c1 - c0) * 4;
+  for (int t = t0; t < t1 && (f.columns || f.rows); ++t) {
+    const std::uint32_t* r = src.row(piece.y + t) + piece.x;
+    if (f.columns) f.columns = std::all_of(r + c0 + 1, r + c1, [v = r[c0]](std::uint32_t x) { return x == v; });
+    if (f.rows && t > t0) f.rows = std::memcmp(r + c0, first + c0, bytes) == 0;
+  }
+  return f;
+}
+
 template <class Out>
 void scale_rows(const Pixmap& src, const Irect& piece, int dw, int dh, long long col0, int n, long long row0, int rows,
                 Out& out) {
@@ -355,14 +372,8 @@ void scale_rows(const Pixmap& src, const Irect& piece, int dw, int dh, long long
   bool columns = false, same_rows = false;
   // Looking costs at most about what sampling the rows would.
   if (t1 - t0 <= 2 * rows + 2) {
-    columns = same_rows = true;
-    const std::uint32_t* first = src.row(piece.y + t0) + piece.x;
-    const auto bytes = static_cast<std::size_t>(c1 - c0) * 4;
-    for (int t = t0; t < t1 && (columns || same_rows); ++t) {
-      const std::uint32_t* r = src.row(piece.y + t) + piece.x;
-      if (columns) columns = std::all_of(r + c0 + 1, r + c1, [v = r[c0]](std::uint32_t x) { return x == v; });
-      if (same_rows && t > t0) same_rows = std::memcmp(r + c0, first + c0, bytes) == 0;
-    }
+    const Flatness f = flatness(src, piece, c0, c1, t0, t1);
+    columns = f.columns, same_rows = f.rows;
   }
   const Step at_c0{c0, c0, 0};
   if (columns && same_rows) {
@@ -653,6 +664,13 @@ void draw_image(Pixmap& dst, const Pixmap& src, Irect src_rect, Irect dst_rect, 
     void written(int j, const std::uint32_t* s) { blend_row(at(j), s, area.w, tint); }
   } out{dst, area, tint, std::vector<std::uint32_t>(static_cast<std::size_t>(area.w))};
   scale_rows(src, piece, dst_rect.w, dst_rect.h, col0, area.w, static_cast<long long>(area.y) - dst_rect.y, area.h, out);
+}
+
+bool flat_piece(const Pixmap& src, Irect src_rect) {
+  const Irect piece = intersect(src_rect, src.bounds());
+  if (piece.empty()) return false;
+  const Flatness f = flatness(src, piece, 0, piece.w, 0, piece.h);
+  return f.columns || f.rows;
 }
 
 Pixmap scale(const Pixmap& src, Irect src_rect, int w, int h) {

@@ -94,6 +94,11 @@ void draw_image(Pixmap& dst, const Pixmap& src, Irect src_rect, Irect dst_rect, 
 // scaled. An empty pixmap when the piece or size is empty.
 Pixmap scale(const Pixmap& src, Irect src_rect, int w, int h);
 
+// Whether every row of the piece is one colour or every row is the same (stretched flat art,
+// such as a nine-slice sheet's middle and edge pieces). draw_image scales such a piece at
+// about the cost of a 1:1 draw, so making it scaled with scale() first gains nothing.
+bool flat_piece(const Pixmap& src, Irect src_rect);
+
 // A rectangle with elliptic corners in device pixels (fractional edges allowed).
 struct Round_Box {
   float x0 = 0, y0 = 0, x1 = 0, y1 = 0, rx = 0, ry = 0;

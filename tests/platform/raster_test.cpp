@@ -428,6 +428,8 @@ TEST(DrawImage, PieceOutsideItsImageIsCutAndEmptyCallsDrawNothing) {
   draw_image(drawn, src, src.bounds(), far[0], {}, drawn.bounds());
   EXPECT_NE(drawn.row(2)[0], before.row(2)[0]);
   EXPECT_FALSE(scale(src, {0, 0, 0, 3}, 4, 4));
+  EXPECT_FALSE(flat_piece(src, {0, 0, 0, 3}));
+  EXPECT_FALSE(flat_piece(src, {20, 20, 4, 4}));
   EXPECT_FALSE(scale(src, src.bounds(), 0, 4));
 }
 
@@ -533,6 +535,9 @@ TEST(FlatArt, StretchedFlatPiecesGiveTheSamplesOfAnyOtherPiece) {
         const std::string what = std::string(name(kind)) + (changed ? ", one texel changed, " : ", ") +
                                  std::to_string(c.sw) + "x" + std::to_string(c.sh) + " to " + std::to_string(c.dw) +
                                  "x" + std::to_string(c.dh);
+        // A piece one texel wide or high is flat along that axis whatever its texels.
+        const bool flat = (kind != Flat::columns_in_top_half && !changed) || c.sw == 1 || c.sh == 1;
+        EXPECT_EQ(flat_piece(sheet.pixels, sheet.piece), flat) << what;
         const Pixmap scaled = scale(sheet.pixels, sheet.piece, c.dw, c.dh);
         ASSERT_TRUE(scaled);
         for (int y = 0; y < c.dh; ++y)
