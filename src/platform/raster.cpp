@@ -47,6 +47,23 @@ inline std::uint32_t div255(std::uint32_t x) {
   return (x + (x >> 8)) >> 8;
 }
 
+// Sets n pixels to v. Four vector stores a turn: the loop's speed does not then hang on where
+// the compiler happens to place it.
+void store_run(std::uint32_t* p, std::ptrdiff_t n, std::uint32_t v) {
+  std::ptrdiff_t i = 0;
+#if PLATFORM_RASTER_SSE2
+  const __m128i vv = _mm_set1_epi32(static_cast<int>(v));
+  for (; i + 16 <= n; i += 16) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), vv);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i + 4), vv);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i + 8), vv);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i + 12), vv);
+  }
+  for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), vv);
+#endif
+  for (; i < n; ++i) p[i] = v;
+}
+
 // ---- Blending an image row -------------------------------------------------------------------
 //
 // One source pixel over one destination pixel: the source is tinted first (each channel times
@@ -127,7 +144,7 @@ void blend_colour(std::uint32_t* d, std::uint32_t s, int n, const Tint& t) {
   const std::uint32_t sa = s >> 24;
   if (sa == 0 || n <= 0) return;
   if (sa == 255) {
-    std::fill_n(d, n, s);
+    store_run(d, n, s);
     return;
   }
   int i = 0;
@@ -626,7 +643,7 @@ void Pixmap::release() {
 
 void fill(Pixmap& dst, Irect area, std::uint32_t argb) {
   area = intersect(area, dst.bounds());
-  for (int y = area.y; y < area.bottom(); ++y) std::fill_n(dst.row(y) + area.x, area.w, argb);
+  for (int y = area.y; y < area.bottom(); ++y) store_run(dst.row(y) + area.x, area.w, argb);
 }
 
 void copy(Pixmap& dst, const Pixmap& src, Irect area) {
@@ -686,7 +703,7 @@ Pixmap scale(const Pixmap& src, Irect src_rect, int w, int h) {
   // Samples go straight into their rows.
   struct Store_Out {
     Pixmap& pixels;
-    void colour(int j, std::uint32_t c) { std::fill_n(pixels.row(j), pixels.width(), c); }
+    void colour(int j, std::uint32_t c) { store_run(pixels.row(j), pixels.width(), c); }
     std::uint32_t* samples(int j) { return pixels.row(j); }
     void written(int j, const std::uint32_t* s) {
       if (s != pixels.row(j)) std::memcpy(pixels.row(j), s, static_cast<std::size_t>(pixels.width()) * 4);
@@ -881,7 +898,7 @@ void fill_box(Pixmap& dst, const Round_Box& box, const Color& top, const Color& 
       }
     };
     edge(px0, first);
-    if (ca >= 1) std::fill(row + first, row + last, paint.opaque);
+    if (ca >= 1) store_run(row + first, last - first, paint.opaque);
     else Span_Blend(c.r, c.g, c.b, ca)(row + first, row + last);
     edge(last, px1);
   }
@@ -952,7 +969,7 @@ void stroke_box(Pixmap& dst, const Round_Box& box, float width_x, float width_y,
       edge(x, p.begin);
       const int begin = std::max(p.begin, x);
       if (p.cov >= 1) {
-        if (opaque) std::fill(row + begin, row + p.end, paint.opaque);
+        if (opaque) store_run(row + begin, p.end - begin, paint.opaque);
         else span(row + begin, row + p.end);
       } else if (p.cov > 0) {
         const float a = ca * p.cov;
