@@ -34,6 +34,9 @@ constexpr double still_layer_share = 0.25;
 // drawing: worth it only when nearly the whole frame changes every frame.
 constexpr double rebuilt_still_layer_share = 0.9;
 
+// Fonts from this pixel size on are drawn without hinting.
+constexpr int unhinted_from_px = 24;
+
 constexpr const char* system_font_original = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr const char* theme_font_original = "/usr/share/fonts/truetype/roboto/unhinted/RobotoCondensed-Bold.ttf";
 
@@ -311,6 +314,10 @@ TTF_Font* Font_Cache::font(const std::string& name, int pixel_size) {
   if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
   TTF_Font* f = TTF_OpenFont(file.c_str(), pixel_size);
   if (f == nullptr) log_.once("font-open:" + file, "Font cannot be opened: " + file + " (" + TTF_GetError() + ")");
+  // Hinting fits outlines to the pixel grid, which only small sizes need; at the sizes of a
+  // dense screen it changes nothing one can see and makes a size's glyphs twice as slow to
+  // render the first time.
+  if (f != nullptr && pixel_size >= unhinted_from_px) TTF_SetFontHinting(f, TTF_HINTING_NONE);
   return fonts_[key] = f;
 }
 
@@ -877,20 +884,6 @@ void Painter::note_scaled_piece(const Image_Entry& entry, const Irect& src, int 
   piece.seen = frame_number_;
 }
 
-bool Painter::stretches_flat(const Image_Entry& entry, const Irect& src) {
-  // Every row one colour (a vertical gradient) or every row the same (a horizontal one): the
-  // raster then samples a row, or the whole piece, once, which costs about a 1:1 copy.
-  if (!entry.pixels || !(raster::intersect(src, entry.pixels.bounds()) == src)) return false;
-  bool columns = true, rows = true;
-  const std::uint32_t* first = entry.pixels.row(src.y) + src.x;
-  for (int y = src.y; y < src.bottom() && (columns || rows); ++y) {
-    const std::uint32_t* r = entry.pixels.row(y) + src.x;
-    if (columns) columns = std::all_of(r + 1, r + src.w, [v = r[0]](std::uint32_t x) { return x == v; });
-    if (rows) rows = std::memcmp(r, first, static_cast<std::size_t>(src.w) * 4) == 0;
-  }
-  return columns || rows;
-}
-
 const raster::Pixmap* Painter::scaled_piece(const Image_Entry& entry, const Irect& src, int w, int h) {
   const auto found = scaled_.find(std::make_tuple(entry.id, src.x, src.y, src.w, src.h, w, h));
   if (found == scaled_.end()) return nullptr;
@@ -899,7 +892,7 @@ const raster::Pixmap* Painter::scaled_piece(const Image_Entry& entry, const Irec
   // drawn scaled, only where it is drawn; one drawn again later is made whole and kept.
   if (piece.pixels || piece.tried || piece.first_seen == frame_number_) return piece.pixels ? &piece.pixels : nullptr;
   piece.tried = true;
-  if (stretches_flat(entry, src)) return nullptr;  // drawn scaled as fast as a kept one
+  if (raster::flat_piece(entry.pixels, src)) return nullptr;  // drawn scaled as fast as a kept one
   const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
   if (scaled_bytes_ + bytes > scaled_byte_budget) return nullptr;  // not kept: scaled as it is drawn
   piece.pixels = raster::scale(entry.pixels, src, w, h);

@@ -173,7 +173,6 @@ class Painter {
   // on screen; nullptr while it is not kept. Pieces are noted when a frame shows them.
   void note_scaled_piece(const Image_Entry& entry, const raster::Irect& src, int w, int h);
   const raster::Pixmap* scaled_piece(const Image_Entry& entry, const raster::Irect& src, int w, int h);
-  static bool stretches_flat(const Image_Entry& entry, const raster::Irect& src);
   void trim_scaled_cache();
 
   raster::Pixmap& frame_;
