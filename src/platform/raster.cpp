@@ -354,16 +354,6 @@ class Sampler {
 #endif
 };
 
-// Scales a piece to dw × dh for the destination columns [col0, col0 + n) and rows [row0, row0 +
-// rows), handing each row to `out`: out.colour(j, c) when every sample of row j is c, else
-// out.samples(j) for a buffer of n samples, then out.written(j, buffer) once they are in it.
-//
-// Stretched flat art is found first, over just the texels the call reads: when every texel row
-// there is one colour (uniform columns, a vertical gradient) a row's samples all equal the one
-// sample of its two texel rows, taken once; when every texel row equals the first (uniform
-// rows) every destination row is the same, sampled once. The weights of the axis along which
-// the texels do not change cancel out exactly in the sampling arithmetic, so these give the
-// bits of sampling every pixel.
 // Whether the texel rows [t0, t1) of a piece are each one colour (`columns`) and all equal to
 // the first (`rows`), over the texel columns [c0, c1).
 struct Flatness {
@@ -381,6 +371,16 @@ Flatness flatness(const Pixmap& src, const Irect& piece, int c0, int c1, int t0,
   return f;
 }
 
+// Scales a piece to dw × dh for the destination columns [col0, col0 + n) and rows [row0, row0 +
+// rows), handing each row to `out`: out.colour(j, c) when every sample of row j is c, else
+// out.samples(j) for a buffer of n samples, then out.written(j, buffer) once they are in it.
+//
+// Stretched flat art is found first, over just the texels the call reads: when every texel row
+// there is one colour (uniform columns, a vertical gradient) a row's samples all equal the one
+// sample of its two texel rows, taken once; when every texel row equals the first (uniform
+// rows) every destination row is the same, sampled once. The weights of the axis along which
+// the texels do not change cancel out exactly in the sampling arithmetic, so these give the
+// bits of sampling every pixel.
 template <class Out>
 void scale_rows(const Pixmap& src, const Irect& piece, int dw, int dh, long long col0, int n, long long row0, int rows,
                 Out& out) {
