@@ -693,7 +693,7 @@ bool flat_piece(const Pixmap& src, Irect src_rect) {
 Pixmap scale(const Pixmap& src, Irect src_rect, int w, int h) {
   const Irect piece = intersect(src_rect, src.bounds());
   if (piece.empty() || w <= 0 || h <= 0) return {};
-  Pixmap out(w, h, Pixmap::Written_Whole{});  // every row is written below
+  Pixmap out = Pixmap::for_writing(w, h);  // every row is written below
   if (!out) return out;
   if (piece.w == w && piece.h == h) {
     for (int y = 0; y < h; ++y)

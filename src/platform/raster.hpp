@@ -39,6 +39,10 @@ class Pixmap {
   // whose every pixel is written) asks the system for large pages, which fault in far fewer
   // times than small ones.
   Pixmap(int width, int height, bool dense = false);
+  // A pixmap whose every pixel its maker writes at once (a scaled piece, a text image): not
+  // zeroed, taken from the heap when small (freed ones are reused without faulting pages in
+  // again) and with its pages faulted in together when large.
+  static Pixmap for_writing(int width, int height) { return Pixmap(width, height, Written_Whole{}); }
   ~Pixmap();
   Pixmap(Pixmap&& other) noexcept;
   Pixmap& operator=(Pixmap&& other) noexcept;
@@ -57,11 +61,8 @@ class Pixmap {
   Irect bounds() const { return {0, 0, width_, height_}; }
 
  private:
-  // A buffer whose every pixel its maker writes at once (a scaled piece): not zeroed, taken
-  // from the heap when small and with its pages faulted in together when large.
   struct Written_Whole {};
   Pixmap(int width, int height, Written_Whole);
-  friend Pixmap scale(const Pixmap& src, Irect src_rect, int w, int h);
 
   void release();
   std::uint32_t* pixels_ = nullptr;

@@ -241,9 +241,10 @@ Pixmap from_surface(SDL_Surface* surface) {
   if (surface == nullptr) return {};
   SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
   if (argb == nullptr) return {};
-  Pixmap result(argb->w, argb->h);
-  if (result && SDL_LockSurface(argb) == 0) {
-    for (int y = 0; y < argb->h; ++y) {
+  Pixmap result;
+  if (SDL_LockSurface(argb) == 0) {
+    result = Pixmap::for_writing(argb->w, argb->h);  // every row is written below
+    for (int y = 0; result && y < argb->h; ++y) {
       std::memcpy(result.row(y), static_cast<const Uint8*>(argb->pixels) + static_cast<std::ptrdiff_t>(y) * argb->pitch,
                   static_cast<std::size_t>(argb->w) * 4);
     }
@@ -943,7 +944,7 @@ Painter::Text_Entry* Painter::text_entry(const std::string& font, int pixel_size
     }
     if (surface != nullptr) {
       if (SDL_LockSurface(surface) == 0) {
-        entry.pixels = Pixmap(surface->w, surface->h);
+        entry.pixels = Pixmap::for_writing(surface->w, surface->h);  // every row is written below
         for (int row = 0; entry.pixels && row < surface->h; ++row) {
           const auto* from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + row * surface->pitch);
           std::uint32_t* to = entry.pixels.row(row);
