@@ -18,6 +18,15 @@
 #else
 #define PLATFORM_RASTER_SSE2 0
 #endif
+// The translucent span blend (a modal shading, the keypad's dim layer: every pixel of such a
+// frame) also has an AVX2 loop, chosen at run time where the processor has it; it computes
+// each lane exactly as the SSE2 loop does.
+#if PLATFORM_RASTER_SSE2 && defined(__GNUC__) && defined(__x86_64__)
+#define PLATFORM_RASTER_AVX2 1
+#include <immintrin.h>
+#else
+#define PLATFORM_RASTER_AVX2 0
+#endif
 
 namespace platform::raster {
 
@@ -456,6 +465,32 @@ inline void blend(std::uint32_t& dst, const Paint& p, float a) {
   dst = (mix(255.0f, da) << 24) | (mix(p.r, dr) << 16) | (mix(p.g, dg) << 8) | mix(p.b, db);
 }
 
+#if PLATFORM_RASTER_AVX2
+// The span blend's vector loop eight pixels a turn; returns how many pixels it did.
+__attribute__((target("avx2"))) std::ptrdiff_t span_blend_avx2(std::uint32_t* p, std::ptrdiff_t n, std::uint32_t k,
+                                                                const std::uint32_t (&s)[4]) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i kv = _mm256_set1_epi16(static_cast<short>(k));
+  const auto c = [&](int ch) { return static_cast<short>(s[ch]); };
+  const __m256i sv = _mm256_setr_epi16(c(0), c(1), c(2), c(3), c(0), c(1), c(2), c(3), c(0), c(1), c(2), c(3), c(0), c(1),
+                                       c(2), c(3));
+  std::ptrdiff_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+    // Lane by lane the SSE2 loop's steps: unpacking under zeros gives d·256.
+    const __m256i lo = _mm256_srli_epi16(_mm256_adds_epu16(_mm256_mulhi_epu16(_mm256_unpacklo_epi8(zero, d), kv), sv), 8);
+    const __m256i hi = _mm256_srli_epi16(_mm256_adds_epu16(_mm256_mulhi_epu16(_mm256_unpackhi_epi8(zero, d), kv), sv), 8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i), _mm256_packus_epi16(lo, hi));
+  }
+  return i;
+}
+
+bool has_avx2() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes;
+}
+#endif
+
 // The same blend at one coverage (0 < a < 1) over runs of pixels, in 8.8 fixed point: per
 // channel, out = (S + d·256·k / 65536) / 256 with S the source's share plus the rounding half
 // and k = 65536·(1 − a). Within 1 of the per-pixel blend. Translucent fills such as a modal
@@ -477,6 +512,9 @@ class Span_Blend {
     const std::uint32_t k = k_;
     const auto n = static_cast<std::ptrdiff_t>(end - p);
     std::ptrdiff_t i = 0;
+#if PLATFORM_RASTER_AVX2
+    if (has_avx2()) i = span_blend_avx2(p, n, k, s_);
+#endif
 #if PLATFORM_RASTER_SSE2
     const __m128i zero = _mm_setzero_si128();
     const __m128i kv = _mm_set1_epi16(static_cast<short>(k));
@@ -901,6 +939,32 @@ void fill_box(Pixmap& dst, const Round_Box& box, const Color& top, const Color& 
     if (ca >= 1) store_run(row + first, last - first, paint.opaque);
     else Span_Blend(c.r, c.g, c.b, ca)(row + first, row + last);
     edge(last, px1);
+  }
+}
+
+void copy_shaded(Pixmap& dst, const Pixmap& src, Irect area, const Color& color, float alpha) {
+  area = intersect(intersect(area, dst.bounds()), src.bounds());
+  if (area.empty()) return;
+  const float ca = color.a * alpha;
+  if (ca >= 1) {
+    fill(dst, area, Paint(color).opaque);
+    return;
+  }
+  if (!(ca > 0)) {
+    copy(dst, src, area);
+    return;
+  }
+  // In stretches that stay in the cache between the copy and the blend.
+  constexpr int stretch = 1024;
+  const Span_Blend span(color.r, color.g, color.b, ca);
+  for (int y = area.y; y < area.bottom(); ++y) {
+    std::uint32_t* to = dst.row(y);
+    const std::uint32_t* from = src.row(y);
+    for (int x = area.x; x < area.right(); x += stretch) {
+      const int n = std::min(stretch, area.right() - x);
+      if (to != from) std::memcpy(to + x, from + x, static_cast<std::size_t>(n) * 4);
+      span(to + x, to + x + n);
+    }
   }
 }
 

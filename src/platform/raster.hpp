@@ -114,6 +114,10 @@ struct Round_Box {
 // Fills the shape with exact pixel coverage: a vertical gradient from `top` at the shape's top
 // edge to `bottom` at its bottom edge (equal colours: a solid fill), faded by `alpha`.
 void fill_box(Pixmap& dst, const Round_Box& box, const Color& top, const Color& bottom, float alpha, Irect clip);
+// Copies `area` of `src` to the same place in `dst` with `color` faded by `alpha` blended over
+// it, in one pass over the memory: the pixels of copy() and then fill_box() of a plain box
+// (no corners) of that colour covering the area wholly.
+void copy_shaded(Pixmap& dst, const Pixmap& src, Irect area, const Color& color, float alpha);
 // Strokes the inside of the shape's edge, `width_x` and `width_y` pixels wide.
 void stroke_box(Pixmap& dst, const Round_Box& box, float width_x, float width_y, const Color& color, float alpha,
                 Irect clip);

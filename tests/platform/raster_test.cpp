@@ -652,6 +652,40 @@ TEST(Shapes, ClippedFillAndStrokeEqualUnclipped) {
   }
 }
 
+// The painter restores a redrawn area from the kept still layers and lays the shading over it
+// in one pass: bit for bit a copy followed by the fill of a box covering the area, in place
+// too, whatever the box's fractional edges beyond the area.
+TEST(Shapes, CopyShadedIsACopyThenACoveringFill) {
+  Rng rng(7);
+  for (int round = 0; round < 200; ++round) {
+    const int w = rng.in(1, 1500), h = rng.in(1, 6);
+    const Pixmap src = random_pixmap(rng, w, h, rng.chance(70));
+    const Pixmap before = random_pixmap(rng, w, h, true);
+    Irect area{rng.in(-3, w - 1), rng.in(-2, h - 1), rng.in(1, w + 4), rng.in(1, h + 2)};
+    const Irect inside = intersect(area, src.bounds());
+    const Round_Box box{static_cast<float>(inside.x) - rng.real(0, 3), static_cast<float>(inside.y) - rng.real(0, 3),
+                        static_cast<float>(inside.right()) + rng.real(0, 3),
+                        static_cast<float>(inside.bottom()) + rng.real(0, 3), 0, 0};
+    const Color c = rng.chance(15) ? Color{rng.real(0, 1), rng.real(0, 1), rng.real(0, 1), 1} : rng.color();
+    const float alpha = rng.chance(10) ? 0.0f : rng.real(0, 1);
+    Pixmap expected = clone(before);
+    copy(expected, src, area);
+    fill_box(expected, box, c, c, alpha, inside);
+    Pixmap got = clone(before);
+    copy_shaded(got, src, area, c, alpha);
+    Pixmap in_place = clone(src);
+    copy_shaded(in_place, in_place, area, c, alpha);
+    Pixmap expected_in_place = clone(src);
+    fill_box(expected_in_place, box, c, c, alpha, inside);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        ASSERT_EQ(hex(got.row(y)[x]), hex(expected.row(y)[x])) << "round " << round << " at " << x << "," << y << " area " << str(area);
+        ASSERT_EQ(hex(in_place.row(y)[x]), hex(expected_in_place.row(y)[x])) << "in place, round " << round << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST(Shapes, PixelBoundsHoldEveryTouchedPixel) {
   Rng rng(5);
   for (int round = 0; round < 200; ++round) {

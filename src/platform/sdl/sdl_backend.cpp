@@ -66,6 +66,13 @@ struct Sdl_Backend::Impl {
 
   raster::Pixmap frame_pixels;     // the device-size frame every drawing goes to
   SDL_Surface* frame = nullptr;    // the same pixels, for writing PNGs and showing them
+
+  // The frame as a surface. The painter may trade the frame's buffer for another of the same
+  // size (see Painter's still layers), so the surface is pointed at the current one first.
+  SDL_Surface* frame_surface() {
+    frame->pixels = frame_pixels.data();
+    return frame;
+  }
   SDL_Window* window = nullptr;
   SDL_Renderer* window_renderer = nullptr;
   SDL_Texture* window_texture = nullptr;
@@ -163,7 +170,8 @@ struct Sdl_Backend::Impl {
 
   void present() {
     if (window_renderer == nullptr) return;
-    SDL_UpdateTexture(window_texture, nullptr, frame->pixels, frame->pitch);
+    SDL_Surface* shown = frame_surface();
+    SDL_UpdateTexture(window_texture, nullptr, shown->pixels, shown->pitch);
     SDL_SetRenderDrawColor(window_renderer, 0, 0, 0, 255);
     SDL_RenderClear(window_renderer);
     SDL_RenderCopy(window_renderer, window_texture, nullptr, nullptr);
@@ -260,7 +268,7 @@ void Sdl_Backend::render(const Stage& stage) {
 bool Sdl_Backend::write_png(const Stage& stage, const std::string& path) {
   impl_->draw(stage);
   const std::string temp = path + ".part";
-  if (IMG_SavePNG(impl_->frame, temp.c_str()) != 0) {
+  if (IMG_SavePNG(impl_->frame_surface(), temp.c_str()) != 0) {
     std::remove(temp.c_str());
     return false;
   }
@@ -268,7 +276,7 @@ bool Sdl_Backend::write_png(const Stage& stage, const std::string& path) {
 }
 
 std::uint32_t Sdl_Backend::frame_pixel(int x, int y) const {
-  SDL_Surface* s = impl_->frame;
+  SDL_Surface* s = impl_->frame_surface();
   if (x < 0 || y < 0 || x >= s->w || y >= s->h) return 0;
   const Uint32 v = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch)[x];
   return ((v & 0x00FFFFFFu) << 8) | (v >> 24);  // ARGB to RGBA
@@ -279,7 +287,8 @@ bool Sdl_Backend::write_window_png(const std::string& path) {
   SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, impl_->window_w, impl_->window_h, 32, SDL_PIXELFORMAT_ARGB8888);
   if (shot == nullptr) return false;
   // Show the frame again and read it back before presenting.
-  SDL_UpdateTexture(impl_->window_texture, nullptr, impl_->frame->pixels, impl_->frame->pitch);
+  SDL_Surface* shown = impl_->frame_surface();
+  SDL_UpdateTexture(impl_->window_texture, nullptr, shown->pixels, shown->pitch);
   SDL_RenderClear(impl_->window_renderer);
   SDL_RenderCopy(impl_->window_renderer, impl_->window_texture, nullptr, nullptr);
   bool ok = SDL_RenderReadPixels(impl_->window_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0;

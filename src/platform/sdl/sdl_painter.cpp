@@ -433,11 +433,17 @@ void Painter::draw(const Group& root) {
       Irect added;
       for (std::size_t i = prefix; i < items_.size(); ++i) added = raster::unite(added, items_[i].bounds);
       if (static_cast<double>(added.area()) * share >= still_layer_share && make_still_image()) {
-        raster::copy(still_, frame_, whole);
         still_valid_ = true;
         still_count_ = prefix;
         still_area_ = whole;
-        frame_is_still = true;
+        if (rects.size() == 1 && rects.front() == whole && shades_whole(items_[prefix], whole)) {
+          // The whole frame is shaded next: the frame itself becomes the still layers' image
+          // and the other buffer the frame, made from it in the shading's one pass.
+          std::swap(frame_, still_);
+        } else {
+          raster::copy(still_, frame_, whole);
+          frame_is_still = true;
+        }
       }
     } else if (!still_valid_ && prefix == last_prefix_ &&
                static_cast<double>(area_of(rects)) * share >= rebuilt_still_layer_share && make_still_image()) {
@@ -456,12 +462,21 @@ void Painter::draw(const Group& root) {
 
   for (const auto& r : rects) {
     const bool from_still = still_valid_ && raster::intersect(r, still_area_) == r;
+    std::size_t start = from_still ? still_count_ : 0;
     if (from_still) {
-      if (!frame_is_still) raster::copy(frame_, still_, r);
+      if (start < items_.size() && shades_whole(items_[start], r)) {
+        // The layer right above is a plain shading over all of it (a modal window's, the
+        // keypad's dim layer): restored and shaded in one pass.
+        const Item& shade = items_[start];
+        raster::copy_shaded(frame_, still_, r, shade.fill_top, shade.alpha);
+        ++start;
+      } else if (!frame_is_still) {
+        raster::copy(frame_, still_, r);
+      }
     } else {
       raster::fill(frame_, r, 0xFF000000u);
     }
-    draw_items(frame_, from_still ? still_count_ : 0, items_.size(), r);
+    draw_items(frame_, start, items_.size(), r);
     stats_.redrawn_pixels += r.area();
     stats_.used_still_layer = stats_.used_still_layer || from_still;
   }
@@ -552,6 +567,16 @@ void Painter::draw_item(raster::Pixmap& target, const Item& item, const Irect& c
       raster::draw_image(target, *item.pixels, item.src, item.dst, item.tint, clip);
       break;
   }
+}
+
+bool Painter::shades_whole(const Item& item, const Irect& area) {
+  const raster::Round_Box& b = item.box;
+  return item.kind == Item::Kind::rect && item.has_fill && !item.has_stroke && b.rx <= 0 && b.ry <= 0 &&
+         item.fill_top.r == item.fill_bottom.r && item.fill_top.g == item.fill_bottom.g &&
+         item.fill_top.b == item.fill_bottom.b && item.fill_top.a == item.fill_bottom.a &&
+         b.x0 <= static_cast<float>(area.x) && b.y0 <= static_cast<float>(area.y) &&
+         b.x1 >= static_cast<float>(area.right()) && b.y1 >= static_cast<float>(area.bottom()) &&
+         raster::intersect(item.clip, area) == area;
 }
 
 bool Painter::make_still_image() {

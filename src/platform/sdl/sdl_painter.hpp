@@ -155,6 +155,8 @@ class Painter {
   std::vector<raster::Irect> damage() const;
   void draw_items(raster::Pixmap& target, std::size_t from, std::size_t to, const raster::Irect& area);
   void draw_item(raster::Pixmap& target, const Item& item, const raster::Irect& clip);
+  // Whether the item is a plain shading (one colour, no corners, no outline) over all of `area`.
+  static bool shades_whole(const Item& item, const raster::Irect& area);
   // The still layers' image, made the frame's size; false when there is no memory for it.
   bool make_still_image();
   void check_redraw();
