@@ -408,7 +408,6 @@ void Painter::draw(const Group& root) {
   collect(root, device, 1, whole);
   finish_loading();
   if (frame_toucher_.joinable()) frame_toucher_.join();
-  stats_.items = items_.size();
 
   std::size_t prefix = 0;
   while (prefix < items_.size() && prefix < last_items_.size() && same_drawing(items_[prefix], last_items_[prefix])) ++prefix;

@@ -76,7 +76,9 @@ class Sdl_Metrics : public Text_Metrics {
 // Still layers: when items are laid over a screen that stays still beneath them (a modal
 // window and its shading, the keypad and its dim layer), the frame as it was before is kept as
 // an image of the layers beneath, and damage above them starts from that image instead of
-// drawing everything beneath again.
+// drawing everything beneath again. To keep it without a copy, the painter may exchange the
+// frame pixmap's buffer with that image's (both the frame's size): the frame's owner reads the
+// frame's buffer afresh after each draw().
 class Painter {
  public:
   Painter(raster::Pixmap& frame, const Content_Geometry& geometry, std::string resources_dir, Font_Cache& fonts,
@@ -90,7 +92,6 @@ class Painter {
     long long redrawn_pixels = 0;  // pixels cleared or restored and drawn again
     int damage_rects = 0;
     bool used_still_layer = false;
-    std::size_t items = 0;
   };
   const Stats& stats() const { return stats_; }
 
