@@ -110,27 +110,21 @@ std::vector<Irect> merge_damage(std::vector<Irect> rects, const Irect& frame) {
     for (const auto& r : out) all = raster::unite(all, r);
     return {all};
   }
-  for (bool merged = true; merged && out.size() > 1;) {
-    merged = false;
+  while (out.size() > 1) {
+    // The first overlapping pair, or else the pair whose union wastes least.
     std::size_t bi = 0, bj = 0;
     long long best = -1;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-      for (std::size_t j = i + 1; j < out.size(); ++j) {
-        const bool overlap = !raster::intersect(out[i], out[j]).empty();
+    bool overlap = false;
+    for (std::size_t i = 0; i < out.size() && !overlap; ++i) {
+      for (std::size_t j = i + 1; j < out.size() && !overlap; ++j) {
+        overlap = !raster::intersect(out[i], out[j]).empty();
         const long long waste = raster::unite(out[i], out[j]).area() - out[i].area() - out[j].area();
-        if (overlap) {
-          bi = i, bj = j, best = 0;
-          goto found;
-        }
-        if (out.size() > max_damage_rects && (best < 0 || waste < best)) bi = i, bj = j, best = waste;
+        if (overlap || best < 0 || waste < best) bi = i, bj = j, best = waste;
       }
     }
-  found:
-    if (best >= 0) {
-      out[bi] = raster::unite(out[bi], out[bj]);
-      out.erase(out.begin() + static_cast<std::ptrdiff_t>(bj));
-      merged = true;
-    }
+    if (!overlap && out.size() <= max_damage_rects) break;
+    out[bi] = raster::unite(out[bi], out[bj]);
+    out.erase(out.begin() + static_cast<std::ptrdiff_t>(bj));
   }
   if (static_cast<double>(area_of(out)) >= whole_frame_share * static_cast<double>(frame.area())) return {frame};
   return out;
@@ -404,7 +398,6 @@ void Painter::draw(const Group& root) {
   items_.clear();
   const Irect whole = frame_.bounds();
   const Xform device{geometry_.scale, geometry_.scale, geometry_.offset_x, geometry_.offset_y};
-  load_new_images(root);
   collect(root, device, 1, whole);
   finish_loading();
   if (frame_toucher_.joinable()) frame_toucher_.join();
@@ -798,55 +791,36 @@ std::vector<std::pair<std::string, float>> Painter::variants(const std::string& 
   return candidates;
 }
 
-void Painter::find_new_images(const Node& node, float parent_alpha, std::vector<std::string>& files) const {
-  if (!node.visible) return;
-  const float alpha = parent_alpha * node.alpha;
-  if (alpha <= 0.001f) return;
-  if (const auto* group = dynamic_cast<const Group*>(&node)) {
-    for (const auto& child : group->children()) find_new_images(*child, alpha, files);
-  } else if (const auto* img = dynamic_cast<const Image*>(&node)) {
-    if (!img->file.empty() && !images_.count(img->file) && std::find(files.begin(), files.end(), img->file) == files.end()) {
-      files.push_back(img->file);
+Painter::Image_Entry* Painter::start_loading(const std::string& file) {
+  // The first frame of a screen needs its sprite sheets and logos at once: each is read on a
+  // thread of its own, started where the frame's items first meet it, while this thread goes
+  // on laying out and rendering the frame's texts; the frame waits for them before it draws
+  // (finish_loading). Only plain PNGs whose size the header gives go this way; anything else
+  // is left to image(), which reads the file at once and reports trouble.
+  for (const auto& [path, factor] : variants(file)) {
+    if (!file_exists(path)) continue;
+    int width = 0, height = 0;
+    if (path.size() <= 4 || path.compare(path.size() - 4, 4, ".png") != 0 || !png_size(path, width, height)) return nullptr;
+    auto job = std::make_unique<Loading>();
+    job->file = file;
+    job->path = path;
+    job->width = width;
+    job->height = height;
+    try {
+      Loading* j = job.get();
+      job->thread = std::thread([j] { j->pixels = load_plain_rgba_png(j->path); });
+    } catch (const std::system_error&) {
+      job->pixels = load_plain_rgba_png(path);  // no thread to be had: read it here
     }
+    loading_.push_back(std::move(job));
+    Image_Entry& entry = images_[file];
+    entry.factor = factor;
+    entry.width = width;
+    entry.height = height;
+    entry.id = next_image_id_++;
+    return &entry;
   }
-}
-
-void Painter::load_new_images(const Group& root) {
-  std::vector<std::string> files;
-  find_new_images(root, 1, files);
-  if (files.empty()) return;
-  // The first frame of a screen needs its sprite sheets and logos at once: they are read side
-  // by side on threads of their own while this thread lays out and renders the frame's texts;
-  // the frame waits for them before it draws (finish_loading). Only plain PNGs whose size the
-  // header gives go this way; anything else, and any trouble, is left to image(), which reads
-  // the file where it is drawn and reports.
-  for (const auto& file : files) {
-    for (const auto& [path, factor] : variants(file)) {
-      if (!file_exists(path)) continue;
-      int width = 0, height = 0;
-      if (path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0 && png_size(path, width, height)) {
-        auto job = std::make_unique<Loading>();
-        job->file = file;
-        job->path = path;
-        job->width = width;
-        job->height = height;
-        try {
-          Loading* j = job.get();
-          job->thread = std::thread([j] { j->pixels = load_plain_rgba_png(j->path); });
-        } catch (const std::system_error&) {
-          job->pixels = load_plain_rgba_png(path);  // no thread to be had: read it here
-        }
-        Image_Entry entry;
-        entry.factor = factor;
-        entry.width = width;
-        entry.height = height;
-        entry.id = next_image_id_++;
-        images_[file] = std::move(entry);
-        loading_.push_back(std::move(job));
-      }
-      break;  // the densest variant that exists decides, as in image()
-    }
-  }
+  return nullptr;
 }
 
 void Painter::finish_loading() {
@@ -874,6 +848,7 @@ void Painter::finish_loading() {
 
 Painter::Image_Entry* Painter::image(const std::string& file) {
   if (auto it = images_.find(file); it != images_.end()) return it->second.width > 0 ? &it->second : nullptr;
+  if (Image_Entry* loading = start_loading(file)) return loading;
   Image_Entry entry;
   for (const auto& [path, factor] : variants(file)) {
     if (!file_exists(path)) continue;

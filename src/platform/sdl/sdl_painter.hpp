@@ -164,10 +164,10 @@ class Painter {
 
   // The files to try for an image, densest variant first, with their pixels per plain pixel.
   std::vector<std::pair<std::string, float>> variants(const std::string& file) const;
-  void find_new_images(const Node& node, float parent_alpha, std::vector<std::string>& files) const;
-  // Starts reading the images the tree shows for the first time, side by side; the frame
-  // waits for them in finish_loading() before it draws.
-  void load_new_images(const Group& root);
+  // Starts reading an image on a thread of its own; the frame waits for it in
+  // finish_loading() before it draws. Null when the file is not a PNG whose size its header
+  // gives.
+  Image_Entry* start_loading(const std::string& file);
   void finish_loading();
   Image_Entry* image(const std::string& file);
   Text_Entry* text_entry(const std::string& font, int pixel_size, const std::string& text, const Fill& color);
