@@ -2,12 +2,22 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 namespace platform {
 
 struct Color {
   float r = 0, g = 0, b = 0, a = 1;
 };
+
+// A colour channel (0 to 1, clamped) as a byte, rounded.
+inline std::uint8_t to_byte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+// The colour a fraction t of the way from a to b.
+inline Color lerp(const Color& a, const Color& b, float t) {
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
 
 struct Point {
   float x = 0, y = 0;

@@ -431,19 +431,13 @@ void scale_rows(const Pixmap& src, const Irect& piece, int dw, int dh, long long
 
 // ---- Shapes ----------------------------------------------------------------------------------
 
-std::uint32_t to_byte(float v) { return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
-
-Color lerp(const Color& a, const Color& b, float t) {
-  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
-}
-
 // A colour made ready for the shapes' per-pixel blend: its opaque pixel, and its channels
 // clamped and times 255.
 struct Paint {
   std::uint32_t opaque = 0;
   float r = 0, g = 0, b = 0;
   explicit Paint(const Color& c)
-      : opaque(0xFF000000u | (to_byte(c.r) << 16) | (to_byte(c.g) << 8) | to_byte(c.b)),
+      : opaque(0xFF000000u | (std::uint32_t{to_byte(c.r)} << 16) | (std::uint32_t{to_byte(c.g)} << 8) | to_byte(c.b)),
         r(std::clamp(c.r, 0.0f, 1.0f) * 255.0f),
         g(std::clamp(c.g, 0.0f, 1.0f) * 255.0f),
         b(std::clamp(c.b, 0.0f, 1.0f) * 255.0f) {}
