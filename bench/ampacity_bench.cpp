@@ -254,8 +254,15 @@ void animation() {
       std::printf("animation: FAILED (%s)\n", ui.error().c_str());
       return;
     }
-    ui.advance(1000);
-    ui.session().backend().render(ui.stage());
+    // Every frame is drawn, as the window's loop draws it, so that what the painter keeps from
+    // frame to frame is what it would keep in a window.
+    auto settle = [&](double ms) {
+      for (double t = 0; t < ms; t += platform::frame_ms) {
+        ui.advance(platform::frame_ms);
+        ui.session().backend().render(ui.stage());
+      }
+    };
+    settle(1000);
     // The list slides to the apps list and back.
     if (!ui.tap_text("More Electrical Apps")) std::printf("animation list slide: no apps item\n");
     Redrawn slide;
@@ -267,10 +274,9 @@ void animation() {
 
     // The keypad rises over the input window of the calculator.
     ui.tap_text("Conductor Ampacity");
-    ui.advance(2000);
+    settle(2000);
     ui.tap_widget("flaIn");
-    ui.advance(1500);
-    ui.session().backend().render(ui.stage());
+    settle(1500);
     if (!ui.tap_widget("Input_Widget")) std::printf("animation keypad: no input field\n");
     Redrawn rise;
     const std::vector<double> rising = frame_costs(ui, 3000, &rise);

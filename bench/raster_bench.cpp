@@ -65,6 +65,21 @@ Pixmap discs(int w, int h, int cell) {
   return p;
 }
 
+// Like a line of rendered text: white strokes with anti-aliased rims (alpha only), clear around
+// them, as the text images are.
+Pixmap glyphs(int w, int h) {
+  Pixmap p(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const float dx = static_cast<float>(x % 30) + 0.5f - 15, dy = static_cast<float>(y % 34) + 0.5f - 17;
+      const float ring = std::abs(std::sqrt(dx * dx + dy * dy) - 10);
+      const float a = std::clamp(3.5f - ring, 0.0f, 1.0f);
+      const auto alpha = static_cast<std::uint32_t>(a * 255 + 0.5f);
+      p.row(y)[x] = (alpha << 24) | (alpha << 16) | (alpha << 8) | alpha;
+    }
+  return p;
+}
+
 // A nine-slice sheet's middle piece, 40 × 40 at (x, y): with uniform columns each row is one
 // colour (a vertical gradient), with uniform rows each column is; `flat` is one colour.
 enum class Flat_Art { columns, rows, both };
@@ -148,6 +163,13 @@ int main() {
              for (int i = 0; i < across; ++i)
                draw_image(frame, sheet, {i * 40 % 600, 60, 40, 40}, {i * 135, j * 135, 135, 135}, {}, frame.bounds());
          }));
+
+  // The keypad's twelve captions while its panel grows: 61 x 103 text images at 95 %.
+  const Pixmap caption = glyphs(61, 103);
+  report("draw_image text 61x103 -> 58x99, 12 captions", ns_per_pixel(12 * 58 * 99, [&] {
+           for (int i = 0; i < 12; ++i)
+             draw_image(frame, caption, caption.bounds(), {100 + (i % 3) * 345, 1200 + (i / 3) * 162, 58, 99}, {}, frame.bounds());
+         }), 12 * 58 * 99);
 
   report("scale() 160x160 -> 135x135", ns_per_pixel(135 * 135 * 40, [&] {
            for (int i = 0; i < 40; ++i) {

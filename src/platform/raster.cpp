@@ -822,6 +822,15 @@ void Round_Box::full_span(int y, int& first, int& last) const {
   if (last < first) last = first;
 }
 
+Irect Round_Box::full_rect() const {
+  // Rows clear of the corners have no inset: their full span is [ceil x0, floor x1).
+  const float corner = rx > 0 && ry > 0 ? ry : 0;
+  const int first = ceil_px(x0), last = floor_px(x1);
+  const int top = ceil_px(y0 + corner), bottom = floor_px(y1 - corner);
+  if (x1 - x0 < 1 || last <= first || bottom <= top) return {};
+  return {first, top, last - first, bottom - top};
+}
+
 Irect Round_Box::pixel_bounds() const {
   if (!(x1 > x0) || !(y1 > y0)) return {};
   const int px0 = floor_px(x0), py0 = floor_px(y0);
@@ -976,43 +985,72 @@ void stroke_box(Pixmap& dst, const Round_Box& box, float width_x, float width_y,
   const bool opaque = ca >= 1;
   const Span_Blend span(color.r, color.g, color.b, opaque ? 0.0f : ca);
   const int px0 = area.x, px1 = area.right(), width = dst.width();
+  struct Part {
+    int begin, end;
+    float cov;  // the outline's coverage; 0 or less: nothing drawn
+  };
+  // A row clear of both shapes' corners is laid out by its vertical coverages alone: rows
+  // alike in those (the long sides of a box) take the layout of the one before.
+  struct Plan {
+    bool valid = false;
+    float outer_oy = 0, inner_oy = 0;
+    bool inner_full = false, beside_inner = false;
+    Part parts[6];
+    int count = 0;
+    Row_Cover outer;
+  } plan;
+  const auto clear_of_corners = [](const Round_Box& b, float fy) {
+    return !(b.rx > 0 && b.ry > 0) || (fy >= b.y0 + b.ry && fy + 1 <= b.y1 - b.ry);
+  };
   for (int y = area.y; y < area.bottom(); ++y) {
     std::uint32_t* row = dst.row(y);
     // Each pixel of the row is wholly inside the inner shape (nothing drawn), in a run where
     // both shapes' coverages are constant (drawn at that coverage, without working it out
     // pixel by pixel), or near an edge or corner (its own coverage). Which one depends on
     // where the pixel is, never on the clip.
-    struct Part {
-      int begin, end;
-      float cov;  // the outline's coverage; 0 or less: nothing drawn
-    } parts[6];
-    int count = 0;
-    const auto add = [&](int begin, int end, float cov) {
-      begin = std::max(begin, px0), end = std::min(end, px1);
-      if (begin < end) parts[count++] = {begin, end, cov};
-    };
-    int first = 0, last = 0;
-    if (has_inner) inner.full_span(y, first, last);
-    if (last > first) add(first, last, 0);
-    const Row_Coverage outer_at(box, y), inner_at(inner, y);
-    const Row_Cover outer = row_cover(box, outer_at, y, 0, width, true);
     const float fy = static_cast<float>(y);
-    if (!has_inner || fy + 1 <= inner.y0 || fy >= inner.y1) {
-      add(outer.full0, outer.full1, 1);
-      add(outer.flat0, outer.flat1, outer.oy);
-    } else {
-      // The inner shape covers nothing outside [touch0, touch1), exactly its row's overlap
-      // in its flat part.
-      const Row_Cover in = row_cover(inner, inner_at, y, 0, width, false);
-      const int in0 = std::clamp(in.flat0, in.touch0, in.touch1), in1 = std::clamp(in.flat1, in0, in.touch1);
-      add(outer.full0, std::min(outer.full1, in.touch0), 1);
-      add(std::max(outer.full0, in.touch1), outer.full1, 1);
-      add(outer.flat0, std::min(outer.flat1, in.touch0), outer.oy);
-      add(std::max(outer.flat0, in.touch1), outer.flat1, outer.oy);
-      add(std::max(outer.flat0, in0), std::min(outer.flat1, in1), outer.oy - in.oy);
+    const Row_Coverage outer_at(box, y), inner_at(inner, y);
+    const bool beside_inner = !has_inner || fy + 1 <= inner.y0 || fy >= inner.y1;
+    const bool plain = clear_of_corners(box, fy) && (!has_inner || clear_of_corners(inner, fy));
+    const float outer_oy = overlap(fy, fy + 1, box.y0, box.y1);
+    const float inner_oy = has_inner ? overlap(fy, fy + 1, inner.y0, inner.y1) : 0.0f;
+    const bool inner_full = has_inner && fy >= inner.y0 && fy + 1 <= inner.y1;
+    if (!(plain && plan.valid && plan.outer_oy == outer_oy && plan.inner_oy == inner_oy &&
+          plan.inner_full == inner_full && plan.beside_inner == beside_inner)) {
+      Part* parts = plan.parts;
+      int& count = plan.count;
+      count = 0;
+      const auto add = [&](int begin, int end, float cov) {
+        begin = std::max(begin, px0), end = std::min(end, px1);
+        if (begin < end) parts[count++] = {begin, end, cov};
+      };
+      int first = 0, last = 0;
+      if (has_inner) inner.full_span(y, first, last);
+      if (last > first) add(first, last, 0);
+      const Row_Cover outer = row_cover(box, outer_at, y, 0, width, true);
+      if (beside_inner) {
+        add(outer.full0, outer.full1, 1);
+        add(outer.flat0, outer.flat1, outer.oy);
+      } else {
+        // The inner shape covers nothing outside [touch0, touch1), exactly its row's overlap
+        // in its flat part.
+        const Row_Cover in = row_cover(inner, inner_at, y, 0, width, false);
+        const int in0 = std::clamp(in.flat0, in.touch0, in.touch1), in1 = std::clamp(in.flat1, in0, in.touch1);
+        add(outer.full0, std::min(outer.full1, in.touch0), 1);
+        add(std::max(outer.full0, in.touch1), outer.full1, 1);
+        add(outer.flat0, std::min(outer.flat1, in.touch0), outer.oy);
+        add(std::max(outer.flat0, in.touch1), outer.flat1, outer.oy);
+        add(std::max(outer.flat0, in0), std::min(outer.flat1, in1), outer.oy - in.oy);
+      }
+      for (int i = 1; i < count; ++i)  // in order along the row
+        for (int j = i; j > 0 && parts[j].begin < parts[j - 1].begin; --j) std::swap(parts[j], parts[j - 1]);
+      plan.outer = outer;
+      plan.valid = plain;
+      plan.outer_oy = outer_oy, plan.inner_oy = inner_oy, plan.inner_full = inner_full, plan.beside_inner = beside_inner;
     }
-    for (int i = 1; i < count; ++i)  // in order along the row
-      for (int j = i; j > 0 && parts[j].begin < parts[j - 1].begin; --j) std::swap(parts[j], parts[j - 1]);
+    const Part* parts = plan.parts;
+    const int count = plan.count;
+    const Row_Cover& outer = plan.outer;
     const auto edge = [&](int from, int to) {
       from = std::max(from, outer.touch0), to = std::min(to, outer.touch1);
       for (int px = from; px < to; ++px) {

@@ -109,6 +109,9 @@ struct Round_Box {
   void full_span(int y, int& first, int& last) const;
   // The pixels the shape may touch.
   Irect pixel_bounds() const;
+  // The largest band of rows whose full spans are all alike, as a rectangle: pixels every one
+  // of which the shape covers wholly (empty when there is no such row).
+  Irect full_rect() const;
 };
 
 // Fills the shape with exact pixel coverage: a vertical gradient from `top` at the shape's top

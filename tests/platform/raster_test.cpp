@@ -710,6 +710,37 @@ TEST(Shapes, PixelBoundsHoldEveryTouchedPixel) {
   }
 }
 
+// The painter leaves out what an opaque box hides: inside full_rect() an opaque fill, of any
+// gradient, must give the same pixels over any background, and every pixel of it must be
+// wholly covered.
+TEST(Shapes, OpaqueFillHidesEveryPixelOfItsFullRect) {
+  Rng rng(12);
+  int nonempty = 0;
+  for (int round = 0; round < 400; ++round) {
+    const Round_Box box = random_box(rng);
+    const Irect full = box.full_rect();
+    if (full.empty()) continue;
+    ++nonempty;
+    ASSERT_EQ(intersect(full, box.pixel_bounds()), full) << "round " << round;
+    Color top = rng.color(), bottom = rng.color();
+    top.a = 1, bottom.a = 1;
+    Pixmap a = random_pixmap(rng, 80, 70), b = random_pixmap(rng, 80, 70);
+    fill_box(a, box, top, bottom, 1, a.bounds());
+    fill_box(b, box, top, bottom, 1, b.bounds());
+    for (int y = std::max(full.y, 0); y < std::min(full.bottom(), 70); ++y) {
+      int first = 0, last = 0;
+      box.full_span(y, first, last);
+      ASSERT_LE(first, full.x) << "round " << round << " row " << y;
+      ASSERT_GE(last, full.right()) << "round " << round << " row " << y;
+      for (int x = std::max(full.x, 0); x < std::min(full.right(), 80); ++x) {
+        ASSERT_EQ(box.coverage(x, y), 1.0f) << "round " << round << " at " << x << "," << y;
+        ASSERT_EQ(hex(a.row(y)[x]), hex(b.row(y)[x])) << "round " << round << " at " << x << "," << y;
+      }
+    }
+  }
+  EXPECT_GT(nonempty, 100);
+}
+
 // The per-pixel blend of a colour at coverage a, in floating point, as the shapes' edges use it.
 std::uint32_t float_blend(std::uint32_t dst, const Color& c, float a) {
   const float k = 1 - a;

@@ -166,4 +166,65 @@ TEST_F(Redraw, ChangesBeneathAKeptLayerDropIt) {
   backend->render(*stage);
 }
 
+// Opaque keys over an opaque panel, growing over a fading dim layer as the keypad does: what
+// the keys hide is left out of the drawing, and every frame must still equal the whole frame
+// drawn item by item (the check draws every item wholly).
+TEST_F(Redraw, OpaqueItemsHideWhatTheyCoverExactlyWhileTheyGrowAndFade) {
+  auto& overlay = stage->root().add<Group>();
+  auto& dim = overlay.add<Rect>(stage->visible().w, stage->visible().h);
+  dim.position = {stage->visible().x, stage->visible().y};
+  dim.fill = Fill::solid({0, 0, 0, 0.65f});
+  auto& panel = stage->root().add<Group>();
+  auto& area = panel.add<Rect>(320, 192);
+  area.position = {0, 288};
+  area.fill = Fill::gradient({1, 1, 1, 1}, {0.78f, 0.78f, 0.78f, 1});
+  area.stroke = {0, 0, 0, 1};
+  area.stroke_width = 2;
+  for (int key = 0; key < 12; ++key) {
+    auto& body = panel.add<Rect>(320.0f / 3, 48);
+    body.position = {static_cast<float>(key % 3) * 320.0f / 3, 288 + static_cast<float>(key / 3) * 48};
+    body.fill = key == 4 ? Fill::gradient({1, 1, 1, 1}, {0.5f, 0.5f, 0.5f, 0.5f})  // translucent at its foot
+                         : Fill::gradient({1, 1, 1, 1}, {0.78f, 0.78f, 0.78f, 1});
+    body.corner_radius = key == 7 ? 6 : 0;
+    body.stroke = {0, 0, 0, 1};
+    body.stroke_width = 2;
+    auto& caption = panel.add<Text>(std::to_string(key), Text_Style{"", 26, Fill::gradient({0.47f, 0.47f, 0.47f, 1}, {0, 0, 0, 1}), Align::center});
+    caption.width = 320.0f / 3;
+    caption.position = {body.position.x, body.position.y + 8};
+  }
+  for (int frame = 0; frame <= 24; ++frame) {
+    const float t = static_cast<float>(frame) / 24;
+    overlay.alpha = 0.01f + 0.99f * t;
+    panel.x_scale = panel.y_scale = 0.1f + 0.9f * std::min(1.0f, t * 1.5f);
+    panel.position.y = 600 * (1 - std::min(1.0f, t * 1.5f)) + 0.37f;
+    panel.alpha = frame == 20 ? 0.6f : 1.0f;  // one frame with nothing opaque
+    backend->render(*stage);  // aborts on any difference from the whole frame
+  }
+}
+
+// Texts just below the screen (a panel about to slide up) are rendered ahead, at most two a
+// frame, so that the frame that brings them in renders none.
+TEST_F(Redraw, TextsNearTheScreenAreRenderedAheadAFewAFrame) {
+  auto& panel = stage->root().add<Group>();
+  panel.position = {0, stage->visible().y + stage->visible().h + 30};
+  for (int i = 0; i < 10; ++i) {
+    auto& label = panel.add<Text>("Key " + std::to_string(i), Text_Style{"", 22, Fill::solid({0, 0, 0, 1}), Align::left});
+    label.position = {10 + static_cast<float>(i % 5) * 60, static_cast<float>(i / 5) * 30};
+  }
+  auto& far = panel.add<Text>("Far below", Text_Style{"", 22, Fill::solid({0, 0, 0, 1}), Align::left});
+  far.position = {10, 2000};
+  int ahead = 0;
+  for (int frame = 0; frame < 8; ++frame) {
+    panel.position.x += 1;  // something changes, so that frames are drawn
+    backend->render(*stage);
+    EXPECT_LE(backend->last_redraw().texts_rendered, 2) << frame;
+    ahead += backend->last_redraw().texts_rendered;
+  }
+  EXPECT_EQ(ahead, 10);  // every near label once; the far one not at all
+  panel.position.y = 100;
+  backend->render(*stage);
+  EXPECT_EQ(backend->last_redraw().texts_rendered, 0);
+  EXPECT_GT(backend->last_redraw().pixels, 0);
+}
+
 }  // namespace

@@ -257,7 +257,7 @@ std::uint64_t Sdl_Backend::frames_drawn() const { return impl_->frames; }
 
 Sdl_Backend::Redraw Sdl_Backend::last_redraw() const {
   const auto& s = impl_->painter->stats();
-  return {s.redrawn_pixels, s.damage_rects, s.used_still_layer};
+  return {s.redrawn_pixels, s.damage_rects, s.used_still_layer, s.texts_rendered};
 }
 
 void Sdl_Backend::render(const Stage& stage) {

@@ -71,6 +71,7 @@ class Sdl_Backend {
     long long pixels = 0;
     int rects = 0;
     bool from_still_layer = false;
+    int texts_rendered = 0;  // text images made, to draw or ahead of their drawing
   };
   Redraw last_redraw() const;
 

@@ -33,6 +33,13 @@ constexpr double still_layer_share = 0.25;
 // Drawing the layers beneath changing ones into an image of their own costs a frame's worth of
 // drawing: worth it only when nearly the whole frame changes every frame.
 constexpr double rebuilt_still_layer_share = 0.9;
+// Text lines this share of the frame's height outside their clip are near it: rendered ahead,
+// at most so many a frame, and kept for so many frames (a second of animation) or while they
+// stay near.
+constexpr float nearby_share = 0.25f;
+constexpr std::size_t nearby_texts_per_frame = 2;
+constexpr std::size_t most_nearby_texts = 64;
+constexpr std::uint64_t nearby_kept_frames = 60;
 
 // Fonts from this pixel size on are drawn without hinting.
 constexpr int unhinted_from_px = 24;
@@ -297,6 +304,12 @@ const std::string& Font_Cache::file_for(const std::string& name) {
   return files_[name] = found;
 }
 
+TTF_Font* Font_Cache::opened(const std::string& name, int pixel_size) {
+  const std::string& file = file_for(name);
+  const auto it = fonts_.find(std::make_pair(file, pixel_size));
+  return it != fonts_.end() ? it->second : nullptr;
+}
+
 TTF_Font* Font_Cache::font(const std::string& name, int pixel_size) {
   const std::string& file = file_for(name);
   if (file.empty()) return nullptr;
@@ -390,6 +403,7 @@ Painter::~Painter() {
 void Painter::draw(const Group& root) {
   ++frame_number_;
   stats_ = {};
+  texts_rendered_ = 0;
   items_.clear();
   const Irect whole = frame_.bounds();
   const Xform device{geometry_.scale, geometry_.scale, geometry_.offset_x, geometry_.offset_y};
@@ -447,21 +461,24 @@ void Painter::draw(const Group& root) {
   }
   last_prefix_ = prefix;
 
+  std::vector<Irect> base;
   for (const auto& r : rects) {
     const bool from_still = still_valid_ && raster::intersect(r, still_area_) == r;
     std::size_t start = from_still ? still_count_ : 0;
-    if (from_still) {
-      if (start < items_.size() && shades_whole(items_[start], r)) {
-        // The layer right above is a plain shading over all of it (a modal window's, the
-        // keypad's dim layer): restored and shaded in one pass.
-        const Item& shade = items_[start];
-        raster::copy_shaded(frame_, still_, r, shade.fill_top, shade.alpha);
-        ++start;
-      } else if (!frame_is_still) {
-        raster::copy(frame_, still_, r);
-      }
-    } else {
-      raster::fill(frame_, r, 0xFF000000u);
+    const Item* shade = nullptr;
+    if (from_still && start < items_.size() && shades_whole(items_[start], r)) {
+      // The layer right above is a plain shading over all of it (a modal window's, the
+      // keypad's dim layer): restored and shaded in one pass.
+      shade = &items_[start];
+      ++start;
+    }
+    // What is drawn beneath the items, where no opaque item hides it.
+    find_occluders(start, items_.size(), r);
+    visible_parts(r, start, base);
+    for (const auto& part : base) {
+      if (shade != nullptr) raster::copy_shaded(frame_, still_, part, shade->fill_top, shade->alpha);
+      else if (!from_still) raster::fill(frame_, part, 0xFF000000u);
+      else if (!frame_is_still) raster::copy(frame_, still_, part);
     }
     draw_items(frame_, start, items_.size(), r);
     stats_.redrawn_pixels += r.area();
@@ -473,6 +490,8 @@ void Painter::draw(const Group& root) {
   if (check_redraws_) check_redraw();
 
   last_items_.swap(items_);
+  render_nearby_texts();
+  stats_.texts_rendered = static_cast<int>(texts_rendered_);
   trim_text_cache();
   trim_scaled_cache();
 }
@@ -525,11 +544,52 @@ std::vector<Irect> Painter::damage() const {
   return merge_damage(std::move(out), frame_.bounds());
 }
 
-void Painter::draw_items(raster::Pixmap& target, std::size_t from, std::size_t to, const Irect& area) {
+void Painter::draw_items(raster::Pixmap& target, std::size_t from, std::size_t to, const Irect& area, bool hide) {
+  if (hide) find_occluders(from, to, area);
+  else occluders_.clear();
   for (std::size_t i = from; i < to; ++i) {
     const Item& item = items_[i];
     const Irect clip = raster::intersect(item.bounds, area);
-    if (!clip.empty()) draw_item(target, item, clip);
+    if (clip.empty()) continue;
+    if (occluders_.empty() || occluders_.back().item <= i) {
+      draw_item(target, item, clip);
+      continue;
+    }
+    visible_parts(clip, i + 1, parts_);
+    for (const auto& part : parts_) draw_item(target, item, part);
+  }
+}
+
+void Painter::find_occluders(std::size_t from, std::size_t to, const Irect& area) {
+  occluders_.clear();
+  for (std::size_t i = from; i < to; ++i) {
+    const Irect r = raster::intersect(items_[i].opaque, area);
+    if (!r.empty()) occluders_.push_back({i, r});
+  }
+}
+
+void Painter::visible_parts(const Irect& area, std::size_t from, std::vector<Irect>& parts) {
+  // Past this many pieces the rest is drawn over (drawing more than the visible parts is
+  // still exact, only slower; the pieces must never overlap).
+  constexpr std::size_t most_parts = 48;
+  parts.assign(1, area);
+  auto& cut = cut_;
+  for (const auto& o : occluders_) {
+    if (o.item < from) continue;
+    cut.clear();
+    for (const auto& p : parts) {
+      const Irect i = raster::intersect(p, o.rect);
+      if (i.empty()) {
+        cut.push_back(p);
+        continue;
+      }
+      if (i.y > p.y) cut.push_back({p.x, p.y, p.w, i.y - p.y});
+      if (i.bottom() < p.bottom()) cut.push_back({p.x, i.bottom(), p.w, p.bottom() - i.bottom()});
+      if (i.x > p.x) cut.push_back({p.x, i.y, i.x - p.x, i.h});
+      if (i.right() < p.right()) cut.push_back({i.right(), i.y, p.right() - i.right(), i.h});
+    }
+    parts.swap(cut);
+    if (parts.empty() || parts.size() > most_parts) break;
   }
 }
 
@@ -577,7 +637,7 @@ void Painter::check_redraw() {
   Pixmap& whole = check_;
   if (!whole) return;
   raster::fill(whole, whole.bounds(), 0xFF000000u);
-  draw_items(whole, 0, items_.size(), whole.bounds());
+  draw_items(whole, 0, items_.size(), whole.bounds(), false);  // every item wholly, hidden or not
   for (int y = 0; y < whole.height(); ++y) {
     if (std::memcmp(whole.row(y), frame_.row(y), static_cast<std::size_t>(whole.width()) * 4) == 0) continue;
     int x = 0;
@@ -655,6 +715,9 @@ void Painter::collect_rect(const Rect& rect, const Xform& x, float alpha, const 
   item.stroke = rect.stroke;
   item.stroke_x = rect.stroke_width * ax;
   item.stroke_y = rect.stroke_width * ay;
+  if (item.has_fill && item.fill_top.a >= 1 && item.fill_bottom.a >= 1 && alpha >= 1) {
+    item.opaque = raster::intersect(item.box.full_rect(), clip);
+  }
   Hasher h;
   h.mix(item.box.x0), h.mix(item.box.y0), h.mix(item.box.x1), h.mix(item.box.y1), h.mix(item.box.rx), h.mix(item.box.ry);
   h.mix(alpha);
@@ -722,20 +785,52 @@ void Painter::collect_text(const Text& text, const Xform& x, float alpha, const 
     tint = {to_byte(c.r), to_byte(c.g), to_byte(c.b), to_byte(c.a * alpha)};
   }
   if (tint.a == 0) return;
+  {
+    // A text wholly above or below the clip (keys still below the screen) is not even laid
+    // out now: its lines lie between its top and its last line's top plus the font's height
+    // (at most four times its size), the line height is at most that too.
+    const float size_bound = 4.0f * text.style.size;
+    const bool box = text.width > 0 && text.height > 0;
+    const float lh = text.line_height > 0 ? text.line_height : size_bound;
+    const float lines = static_cast<float>(std::count(text.text.begin(), text.text.end(), '|') + 1);
+    const float bottom = (box ? std::max(text.height, 0.0f) : std::max(text.padding_top, 0.0f) + lh * lines) + size_bound;
+    const float ya = x.apply({0, std::min(text.padding_top, 0.0f)}).y, yb = x.apply({0, bottom}).y;
+    const float m = static_cast<float>(px) * std::max(std::abs(kx), std::abs(ky)) + 2;
+    const float y0 = std::min(ya, yb) - m, y1 = std::max(ya, yb) + m;
+    if (y1 <= static_cast<float>(clip.y) || y0 >= static_cast<float>(clip.bottom())) {
+      const float near = static_cast<float>(frame_.height()) * nearby_share;
+      if (y1 > static_cast<float>(clip.y) - near && y0 < static_cast<float>(clip.bottom()) + near &&
+          nearby_.size() < most_nearby_texts) {
+        nearby_.push_back({&text, {}, 0, {}, {}});
+      }
+      return;
+    }
+  }
   int line_index = 0;
   for (const auto& line : layout_text(metrics_, text)) {
     ++line_index;
     if (line.text.empty()) continue;
     Point p = x.apply({line.x, line.y});
-    if (TTF_Font* f = fonts_.font(text.style.font, px)) {
-      // A line wholly outside the clip (the hidden lines of a long scrolled text) is not
-      // rendered at all; the box allows a font size of overhang all round.
-      const float w = line.width * x.sx, h = static_cast<float>(TTF_FontHeight(f)) * ky;
+    {
+      // A line wholly outside the clip (the hidden lines of a long scrolled text, keys still
+      // below the screen) is not rendered now; the box allows a font size of overhang all
+      // round, and a font not opened yet is not opened for this (its height is bounded by four
+      // times its size).
+      const TTF_Font* f = fonts_.opened(text.style.font, px);
+      const float height = f != nullptr ? static_cast<float>(TTF_FontHeight(f)) : 4.0f * static_cast<float>(px);
+      const float w = line.width * x.sx, h = height * ky;
       const float m = static_cast<float>(px) * std::max(std::abs(kx), std::abs(ky)) + 2;
       const float lx0 = std::min(p.x, p.x + w) - m, lx1 = std::max(p.x, p.x + w) + m;
       const float ly0 = std::min(p.y, p.y + h) - m, ly1 = std::max(p.y, p.y + h) + m;
       if (lx1 <= static_cast<float>(clip.x) || lx0 >= static_cast<float>(clip.right()) ||
           ly1 <= static_cast<float>(clip.y) || ly0 >= static_cast<float>(clip.bottom())) {
+        // Lines near the clip are rendered ahead, a few a frame, so that the frame that brings
+        // them in (a panel sliding up, a scroll) does not render them all at once.
+        const float near = static_cast<float>(frame_.height()) * nearby_share;
+        if (lx1 > static_cast<float>(clip.x) - near && lx0 < static_cast<float>(clip.right()) + near &&
+            ly1 > static_cast<float>(clip.y) - near && ly0 < static_cast<float>(clip.bottom()) + near) {
+          note_nearby_text(text.style.font, px, line.text, text.style.color);
+        }
         continue;
       }
     }
@@ -908,8 +1003,43 @@ void Painter::trim_scaled_cache() {
   }
 }
 
-Painter::Text_Entry* Painter::text_entry(const std::string& font, int pixel_size, const std::string& text,
-                                         const Fill& color) {
+void Painter::note_nearby_text(const std::string& font, int pixel_size, const std::string& text, const Fill& color) {
+  if (auto it = texts_.find(text_key(font, pixel_size, text, color)); it != texts_.end()) {
+    it->second.used = std::max(it->second.used, frame_number_);  // kept while it stays near
+    return;
+  }
+  if (nearby_.size() < most_nearby_texts) nearby_.push_back({nullptr, font, pixel_size, text, color});
+}
+
+void Painter::render_nearby_texts() {
+  // Texts rendered ahead share the frame's allowance with those it rendered to be drawn, and
+  // are kept for a while without being noted again.
+  std::size_t allowed = nearby_texts_per_frame - std::min(nearby_texts_per_frame, texts_rendered_);
+  const auto ahead = [&](const std::string& font, int pixel_size, const std::string& text, const Fill& color) {
+    if (auto it = texts_.find(text_key(font, pixel_size, text, color)); it != texts_.end()) {
+      it->second.used = std::max(it->second.used, frame_number_);
+    } else if (allowed > 0) {
+      if (Text_Entry* entry = text_entry(font, pixel_size, text, color)) entry->used = frame_number_ + nearby_kept_frames;
+      --allowed;
+    }
+  };
+  for (const auto& t : nearby_) {
+    if (allowed == 0) break;
+    if (t.node == nullptr) {
+      ahead(t.font, t.pixel_size, t.text, t.color);
+      continue;
+    }
+    // A whole text near the clip, laid out only now (measuring a font's first text is much of
+    // what rendering costs).
+    const int px = metrics_.pixel_size(t.node->style.size);
+    for (const auto& line : layout_text(metrics_, *t.node)) {
+      if (!line.text.empty()) ahead(t.node->style.font, px, line.text, t.node->style.color);
+    }
+  }
+  nearby_.clear();
+}
+
+std::string Painter::text_key(const std::string& font, int pixel_size, const std::string& text, const Fill& color) {
   const bool gradient = color.kind == Fill::Kind::gradient;
   std::string key = font;
   key += '\x1f';
@@ -922,13 +1052,21 @@ Painter::Text_Entry* Painter::text_entry(const std::string& font, int pixel_size
   }
   key += '\x1f';
   key += text;
+  return key;
+}
+
+Painter::Text_Entry* Painter::text_entry(const std::string& font, int pixel_size, const std::string& text,
+                                         const Fill& color) {
+  const bool gradient = color.kind == Fill::Kind::gradient;
+  std::string key = text_key(font, pixel_size, text, color);
   if (auto it = texts_.find(key); it != texts_.end()) {
-    it->second.used = frame_number_;
+    it->second.used = std::max(it->second.used, frame_number_);
     return it->second.pixels ? &it->second : nullptr;
   }
   Text_Entry entry;
   entry.used = frame_number_;
   entry.key_hash = hash_text(key);
+  ++texts_rendered_;
   if (TTF_Font* f = fonts_.font(font, pixel_size)) {
     SDL_Surface* rendered = TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255});
     SDL_Surface* surface = rendered;
@@ -968,8 +1106,9 @@ Painter::Text_Entry* Painter::text_entry(const std::string& font, int pixel_size
 }
 
 void Painter::trim_text_cache() {
-  // Only the texts of this frame and the one before are kept: an animation keeps its texts,
-  // a screen left behind gives its text images back (a return to it draws them again).
+  // Only the texts of this frame and the one before are kept (and those rendered ahead, for
+  // their while): an animation keeps its texts, a screen left behind gives its text images
+  // back (a return to it draws them again).
   for (auto it = texts_.begin(); it != texts_.end();) {
     if (it->second.used + 1 < frame_number_) {
       it = texts_.erase(it);

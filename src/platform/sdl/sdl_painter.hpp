@@ -43,6 +43,8 @@ class Font_Cache {
   // The font file for a font name; "" when none can be found (reported once).
   const std::string& file_for(const std::string& name);
   TTF_Font* font(const std::string& name, int pixel_size);
+  // The font if it is open already (nullptr otherwise: it is not opened).
+  TTF_Font* opened(const std::string& name, int pixel_size);
 
  private:
   std::string resources_dir_;
@@ -92,6 +94,7 @@ class Painter {
     long long redrawn_pixels = 0;  // pixels cleared or restored and drawn again
     int damage_rects = 0;
     bool used_still_layer = false;
+    int texts_rendered = 0;  // text images made, to draw now or ahead
   };
   const Stats& stats() const { return stats_; }
 
@@ -132,6 +135,7 @@ class Painter {
     int line = 0;  // the line of a text
     raster::Irect clip;
     raster::Irect bounds;  // the pixels it may touch, inside the clip
+    raster::Irect opaque;  // the pixels it paints over whatever lies beneath (an opaque fill)
     std::uint64_t hash = 0;
     // What drawing needs: a rectangle's shape and colours; an image's or text's pixels.
     raster::Round_Box box;
@@ -154,7 +158,13 @@ class Painter {
   void add(Item item);
   // The damaged rectangles between the last frame's items and this frame's.
   std::vector<raster::Irect> damage() const;
-  void draw_items(raster::Pixmap& target, std::size_t from, std::size_t to, const raster::Irect& area);
+  // Draws items [from, to) where they meet `area`, leaving out what a later opaque item of the
+  // range paints over (unless `hide` is false).
+  void draw_items(raster::Pixmap& target, std::size_t from, std::size_t to, const raster::Irect& area, bool hide = true);
+  // Keeps in occluders_ the opaque parts of items [from, to) inside `area`.
+  void find_occluders(std::size_t from, std::size_t to, const raster::Irect& area);
+  // `area` less what the occluders from item `from` on hide: rectangles that do not overlap.
+  void visible_parts(const raster::Irect& area, std::size_t from, std::vector<raster::Irect>& parts);
   void draw_item(raster::Pixmap& target, const Item& item, const raster::Irect& clip);
   // Whether the item is a plain shading (one colour, no corners, no outline) over all of `area`.
   static bool shades_whole(const Item& item, const raster::Irect& area);
@@ -170,7 +180,12 @@ class Painter {
   Image_Entry* start_loading(const std::string& file);
   void finish_loading();
   Image_Entry* image(const std::string& file);
+  static std::string text_key(const std::string& font, int pixel_size, const std::string& text, const Fill& color);
   Text_Entry* text_entry(const std::string& font, int pixel_size, const std::string& text, const Fill& color);
+  // A line of text just outside its clip: kept if it is rendered, else rendered ahead
+  // after the frame (render_nearby_texts), a few a frame.
+  void note_nearby_text(const std::string& font, int pixel_size, const std::string& text, const Fill& color);
+  void render_nearby_texts();
   void trim_text_cache();
   // The piece `src` of an image scaled to w x h device pixels, made once and kept while it is
   // on screen; nullptr while it is not kept. Pieces are noted when a frame shows them.
@@ -188,11 +203,26 @@ class Painter {
   std::uint64_t next_image_id_ = 1;
   std::vector<std::unique_ptr<Loading>> loading_;
   std::unordered_map<std::string, Text_Entry> texts_;
+  struct Nearby_Text {
+    const Text* node;  // a whole text (else the line below)
+    std::string font;
+    int pixel_size;
+    std::string text;
+    Fill color;
+  };
+  std::vector<Nearby_Text> nearby_;  // this frame's texts to render ahead
+  std::size_t texts_rendered_ = 0;   // by this frame
   std::size_t scaled_bytes_ = 0;  // pixels held by scaled_
   // (image, source rect, destination size) -> the piece scaled once.
   std::map<std::tuple<std::uint64_t, int, int, int, int, int, int>, Scaled_Entry> scaled_;
   std::uint64_t frame_number_ = 0;
 
+  struct Occluder {
+    std::size_t item;
+    raster::Irect rect;
+  };
+  std::vector<Occluder> occluders_;  // of the area being drawn, in drawing order
+  std::vector<raster::Irect> parts_, cut_;
   std::vector<Item> items_;       // this frame's
   std::vector<Item> last_items_;  // the frame's as it stands (drawing data not kept)
   bool frame_valid_ = false;      // the frame shows last_items_
