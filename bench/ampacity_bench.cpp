@@ -4,10 +4,11 @@
 //
 //   ampacity_bench [startup] [idle] [animation] [memory]     (all four when none is named)
 //
-// Start-up runs the executable as a separate process (wall time and peak RSS from wait4),
-// memory this program again as a child that runs the app; idle and animation run the app in
-// this process on the SDL backend. Idle needs an X
-// display (scripts/bench.sh runs it under xvfb-run) and is skipped without one.
+// Start-up runs the executable as a separate process (wall time and peak RSS from wait4);
+// memory and animation run this program again as children that run the app (animation in
+// several rounds, each against the floor run just before it); idle runs the app in this
+// process on the SDL backend. Idle needs an X display (scripts/bench.sh runs it under xvfb-run)
+// and is skipped without one.
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -23,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -222,38 +224,28 @@ std::vector<double> frame_costs(platform::Ui_Harness& ui, double at_most_ms, Red
   return costs;
 }
 
-void animation() {
-  double floor_med = 0, floor_max = 0;
-  if (!floor_frame_cost(1080, 1920, floor_med, floor_max)) {
-    std::printf("animation: FAILED (the floor did not run)\n");
-    return;
-  }
-  std::printf("animation floor, clear and present one frame (1080x1920): median %.3f ms, worst %.3f ms CPU\n", floor_med,
-              floor_max);
+// One run of both animations in a fresh process (the app started, the frames that matter
+// drawn cold, as a user's first time): prints one line per animation to stdout,
+//   <name> <pixels redrawn, summed> <frames from the still layers> <CPU ms of each frame>...
+int animation_child() {
   const std::string documents = make_temp_dir("ampacity-bench-animation");
   write_accepted_settings(documents);
   platform::Harness_Options options;
   options.screen_width = 1080;
   options.screen_height = 1920;
   options.documents_dir = documents;
-  auto report = [&](const char* what, const std::vector<double>& costs, const Redrawn& redrawn) {
-    if (costs.empty()) {
-      std::printf("animation %s: FAILED (nothing animated)\n", what);
-      return;
-    }
-    const double ratio = worst(costs) / floor_med;
-    std::printf("animation %s (1080x1920): %zu frames, median %.3f ms, worst %.3f ms CPU = worst %.2f x floor "
-                "(target <= 4) %s; %.0f %% of the pixels redrawn per frame, %d of %d frames from the still layers\n",
-                what, costs.size(), median(costs), worst(costs), ratio, ratio <= 4 ? "MET" : "MISSED",
-                redrawn.frames > 0 ? 100.0 * redrawn.pixels / redrawn.frames / (1080.0 * 1920.0) : 0.0,
-                redrawn.from_still, redrawn.frames);
-  };
+  int status = 0;
   {
     platform::Ui_Harness ui(Build_App, options);
     if (!ui.ok()) {
-      std::printf("animation: FAILED (%s)\n", ui.error().c_str());
-      return;
+      std::fprintf(stderr, "animation: %s\n", ui.error().c_str());
+      return 1;
     }
+    auto print = [](const char* name, const std::vector<double>& costs, const Redrawn& redrawn) {
+      std::printf("%s %.0f %d", name, redrawn.pixels, redrawn.from_still);
+      for (double c : costs) std::printf(" %.4f", c);
+      std::printf("\n");
+    };
     // Every frame is drawn, as the window's loop draws it, so that what the painter keeps from
     // frame to frame is what it would keep in a window.
     auto settle = [&](double ms) {
@@ -264,25 +256,108 @@ void animation() {
     };
     settle(1000);
     // The list slides to the apps list and back.
-    if (!ui.tap_text("More Electrical Apps")) std::printf("animation list slide: no apps item\n");
+    if (!ui.tap_text("More Electrical Apps")) status = 1;
     Redrawn slide;
     std::vector<double> costs = frame_costs(ui, 3000, &slide);
     ui.key("back");
     const std::vector<double> back = frame_costs(ui, 3000, &slide);
     costs.insert(costs.end(), back.begin(), back.end());
-    report("list slide to the apps list and back", costs, slide);
+    print("slide", costs, slide);
 
     // The keypad rises over the input window of the calculator.
-    ui.tap_text("Conductor Ampacity");
+    if (!ui.tap_text("Conductor Ampacity")) status = 1;
     settle(2000);
-    ui.tap_widget("flaIn");
+    if (!ui.tap_widget("flaIn")) status = 1;
     settle(1500);
-    if (!ui.tap_widget("Input_Widget")) std::printf("animation keypad: no input field\n");
+    if (!ui.tap_widget("Input_Widget")) status = 1;
     Redrawn rise;
     const std::vector<double> rising = frame_costs(ui, 3000, &rise);
-    report("keypad rising", rising, rise);
+    print("keypad", rising, rise);
   }
   fs::remove_all(documents);
+  return status;
+}
+
+// The animation figures. The machines we measure on are shared, and one frame's CPU time can
+// double when a neighbour is busy, so each figure comes from several rounds: each round runs
+// the floor and then both animations in a fresh process. A frame's cost is its median over the
+// rounds, and the worst of those is set against the median of the rounds' floors; the single
+// worst frame of any round is printed beside it.
+void animation() {
+  constexpr int rounds = 7;
+  std::error_code ec;
+  const std::string self = fs::read_symlink("/proc/self/exe", ec).string();
+  const std::string out = (fs::temp_directory_path() / "ampacity-bench-animation.txt").string();
+  struct Series {
+    std::vector<std::vector<double>> runs;  // frame costs of each round
+    double pixels = 0;
+    int from_still = 0, frames = 0;
+  };
+  std::map<std::string, Series> series;
+  std::vector<double> floors, floor_worsts;
+  for (int round = 0; round < rounds; ++round) {
+    double floor_med = 0, floor_max = 0;
+    if (!floor_frame_cost(1080, 1920, floor_med, floor_max)) {
+      std::printf("animation: FAILED (the floor did not run)\n");
+      return;
+    }
+    floors.push_back(floor_med);
+    floor_worsts.push_back(floor_max);
+    const Run_Result r = run_process({self, "animation-child"}, "", out);
+    std::ifstream in(out);
+    std::string line;
+    while (r.ok && std::getline(in, line)) {
+      std::istringstream words(line);
+      std::string name;
+      double pixels = 0;
+      int from_still = 0;
+      words >> name >> pixels >> from_still;
+      std::vector<double> costs;
+      for (double c = 0; words >> c;) costs.push_back(c);
+      Series& s = series[name];
+      s.runs.push_back(std::move(costs));
+      s.pixels = pixels;
+      s.from_still = from_still;
+      s.frames = static_cast<int>(s.runs.back().size());
+    }
+    fs::remove(out);
+    if (!r.ok) {
+      std::printf("animation: FAILED (round %d did not run both animations)\n", round + 1);
+      return;
+    }
+  }
+  const double floor_med = median(floors);
+  std::printf("animation floor, clear and present one frame (1080x1920): median %.3f ms, worst %.3f ms CPU "
+              "(medians of %d rounds)\n",
+              floor_med, median(floor_worsts), rounds);
+  const struct {
+    const char* key;
+    const char* what;
+  } figures[] = {{"slide", "list slide to the apps list and back"}, {"keypad", "keypad rising"}};
+  for (const auto& f : figures) {
+    const Series& s = series[f.key];
+    std::size_t frames = s.runs.empty() ? 0 : s.runs.front().size();
+    for (const auto& run : s.runs) frames = std::min(frames, run.size());
+    if (frames == 0) {
+      std::printf("animation %s: FAILED (nothing animated)\n", f.what);
+      continue;
+    }
+    std::vector<double> per_frame, single_worsts;
+    for (std::size_t i = 0; i < frames; ++i) {
+      std::vector<double> at;
+      for (const auto& run : s.runs) at.push_back(run[i]);
+      per_frame.push_back(median(at));
+    }
+    for (std::size_t k = 0; k < s.runs.size(); ++k) single_worsts.push_back(worst(s.runs[k]) / floors[k]);
+    const double ratio = worst(per_frame) / floor_med;
+    std::printf("animation %s (1080x1920): %zu frames, median %.3f ms, worst %.3f ms CPU = worst %.2f x floor "
+                "(target <= 4) %s; one round's worst frame against its floor %.2f to %.2f x; %.0f %% of the pixels "
+                "redrawn per frame, %d of %d frames from the still layers\n",
+                f.what, frames, median(per_frame), worst(per_frame), ratio, ratio <= 4 ? "MET" : "MISSED",
+                *std::min_element(single_worsts.begin(), single_worsts.end()),
+                *std::max_element(single_worsts.begin(), single_worsts.end()),
+                100.0 * s.pixels / s.frames / (1080.0 * 1920.0), s.from_still, s.frames);
+  }
 }
 
 // The calculation of the memory figure, run in a child process of its own (so that its peak
@@ -349,6 +424,7 @@ void memory() {
 int main(int argc, char** argv) {
   std::vector<std::string> parts(argv + 1, argv + argc);
   if (parts.size() == 1 && parts[0] == "memory-child") return memory_child();
+  if (parts.size() == 1 && parts[0] == "animation-child") return animation_child();
   if (parts.empty()) parts = {"startup", "idle", "animation", "memory"};
   // The parts that measure a child process run first: Linux counts the peak resident memory
   // of the process that spawns a child into the child's peak (the exec keeps the larger of
