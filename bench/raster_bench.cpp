@@ -223,6 +223,9 @@ int main() {
 
   Pixmap other(frame_w, frame_h, true);
   report("copy(), whole frame", ns_per_pixel(frame_pixels, [&] { copy(other, frame, frame.bounds()); }));
+  report("copy_shaded() dim layer, whole frame", ns_per_pixel(frame_pixels, [&] {
+           copy_shaded(other, frame, frame.bounds(), {0, 0, 0, 0.65f}, 0.5f);
+         }));
   report("fill(), whole frame", ns_per_pixel(frame_pixels, [&] { fill(frame, frame.bounds(), 0xFF000000u); }));
   return 0;
 }

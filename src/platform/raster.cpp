@@ -479,6 +479,26 @@ __attribute__((target("avx2"))) std::ptrdiff_t span_blend_avx2(std::uint32_t* p,
   return i;
 }
 
+// The same, reading the pixels from `from` and writing them to `to` (the two may be the same
+// but must not otherwise overlap).
+__attribute__((target("avx2"))) std::ptrdiff_t span_blend_copy_avx2(const std::uint32_t* from, std::uint32_t* to,
+                                                                     std::ptrdiff_t n, std::uint32_t k,
+                                                                     const std::uint32_t (&s)[4]) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i kv = _mm256_set1_epi16(static_cast<short>(k));
+  const auto c = [&](int ch) { return static_cast<short>(s[ch]); };
+  const __m256i sv = _mm256_setr_epi16(c(0), c(1), c(2), c(3), c(0), c(1), c(2), c(3), c(0), c(1), c(2), c(3), c(0), c(1),
+                                       c(2), c(3));
+  std::ptrdiff_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i));
+    const __m256i lo = _mm256_srli_epi16(_mm256_adds_epu16(_mm256_mulhi_epu16(_mm256_unpacklo_epi8(zero, d), kv), sv), 8);
+    const __m256i hi = _mm256_srli_epi16(_mm256_adds_epu16(_mm256_mulhi_epu16(_mm256_unpackhi_epi8(zero, d), kv), sv), 8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), _mm256_packus_epi16(lo, hi));
+  }
+  return i;
+}
+
 bool has_avx2() {
   static const bool yes = __builtin_cpu_supports("avx2");
   return yes;
@@ -501,13 +521,15 @@ class Span_Blend {
     s_[0] = share(b), s_[1] = share(g), s_[2] = share(r), s_[3] = share(1);
   }
 
-  void operator()(std::uint32_t* p, std::uint32_t* end) const {
-    if (!(a_ > 0) || p >= end) return;
+  void operator()(std::uint32_t* p, std::uint32_t* end) const { copy(p, p, end - p); }
+
+  // Blends n pixels read from `from` into `to` (the same pixels, or ones that do not overlap).
+  void copy(const std::uint32_t* from, std::uint32_t* p, std::ptrdiff_t n) const {
+    if (!(a_ > 0) || n <= 0) return;
     const std::uint32_t k = k_;
-    const auto n = static_cast<std::ptrdiff_t>(end - p);
     std::ptrdiff_t i = 0;
 #if PLATFORM_RASTER_AVX2
-    if (has_avx2()) i = span_blend_avx2(p, n, k, s_);
+    if (has_avx2()) i = from == p ? span_blend_avx2(p, n, k, s_) : span_blend_copy_avx2(from, p, n, k, s_);
 #endif
 #if PLATFORM_RASTER_SSE2
     const __m128i zero = _mm_setzero_si128();
@@ -516,7 +538,7 @@ class Span_Blend {
                                       static_cast<short>(s_[3]), static_cast<short>(s_[0]), static_cast<short>(s_[1]),
                                       static_cast<short>(s_[2]), static_cast<short>(s_[3]));
     for (; i + 4 <= n; i += 4) {
-      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
       // Unpacking under zeros puts each channel in the high byte: d·256.
       const __m128i lo = _mm_srli_epi16(_mm_adds_epu16(_mm_mulhi_epu16(_mm_unpacklo_epi8(zero, d), kv), sv), 8);
       const __m128i hi = _mm_srli_epi16(_mm_adds_epu16(_mm_mulhi_epu16(_mm_unpackhi_epi8(zero, d), kv), sv), 8);
@@ -524,7 +546,7 @@ class Span_Blend {
     }
 #endif
     for (; i < n; ++i) {
-      const std::uint32_t d = p[i];
+      const std::uint32_t d = from[i];
       std::uint32_t out = 0;
       for (int ch = 0; ch < 4; ++ch) {
         const std::uint32_t dc = (d >> (8 * ch)) & 0xFF;
@@ -957,18 +979,9 @@ void copy_shaded(Pixmap& dst, const Pixmap& src, Irect area, const Color& color,
     copy(dst, src, area);
     return;
   }
-  // In stretches that stay in the cache between the copy and the blend.
-  constexpr int stretch = 1024;
+  // Read from the source and written blended, in one pass.
   const Span_Blend span(color.r, color.g, color.b, ca);
-  for (int y = area.y; y < area.bottom(); ++y) {
-    std::uint32_t* to = dst.row(y);
-    const std::uint32_t* from = src.row(y);
-    for (int x = area.x; x < area.right(); x += stretch) {
-      const int n = std::min(stretch, area.right() - x);
-      if (to != from) std::memcpy(to + x, from + x, static_cast<std::size_t>(n) * 4);
-      span(to + x, to + x + n);
-    }
-  }
+  for (int y = area.y; y < area.bottom(); ++y) span.copy(src.row(y) + area.x, dst.row(y) + area.x, area.w);
 }
 
 void stroke_box(Pixmap& dst, const Round_Box& box, float width_x, float width_y, const Color& color, float alpha,
