@@ -224,6 +224,15 @@ std::vector<double> frame_costs(platform::Ui_Harness& ui, double at_most_ms, Red
   return costs;
 }
 
+// Runs the app for `ms` in frame steps, drawing every frame as the window's loop draws it, so
+// that what the painter keeps from frame to frame is what it would keep in a window.
+void settle(platform::Ui_Harness& ui, double ms) {
+  for (double t = 0; t < ms; t += platform::frame_ms) {
+    ui.advance(platform::frame_ms);
+    ui.session().backend().render(ui.stage());
+  }
+}
+
 // One run of both animations in a fresh process (the app started, the frames that matter
 // drawn cold, as a user's first time): prints one line per animation to stdout,
 //   <name> <pixels redrawn, summed> <frames from the still layers> <CPU ms of each frame>...
@@ -246,15 +255,7 @@ int animation_child() {
       for (double c : costs) std::printf(" %.4f", c);
       std::printf("\n");
     };
-    // Every frame is drawn, as the window's loop draws it, so that what the painter keeps from
-    // frame to frame is what it would keep in a window.
-    auto settle = [&](double ms) {
-      for (double t = 0; t < ms; t += platform::frame_ms) {
-        ui.advance(platform::frame_ms);
-        ui.session().backend().render(ui.stage());
-      }
-    };
-    settle(1000);
+    settle(ui, 1000);
     // The list slides to the apps list and back.
     if (!ui.tap_text("More Electrical Apps")) status = 1;
     Redrawn slide;
@@ -266,9 +267,9 @@ int animation_child() {
 
     // The keypad rises over the input window of the calculator.
     if (!ui.tap_text("Conductor Ampacity")) status = 1;
-    settle(2000);
+    settle(ui, 2000);
     if (!ui.tap_widget("flaIn")) status = 1;
-    settle(1500);
+    settle(ui, 1500);
     if (!ui.tap_widget("Input_Widget")) status = 1;
     Redrawn rise;
     const std::vector<double> rising = frame_costs(ui, 3000, &rise);
@@ -373,17 +374,11 @@ int memory_child() {
   {
     platform::Ui_Harness ui(Build_App, options);
     if (!ui.ok()) return 1;
-    auto settle = [&](double ms) {
-      for (double t = 0; t < ms; t += platform::frame_ms) {
-        ui.advance(platform::frame_ms);
-        ui.session().backend().render(ui.stage());
-      }
-    };
     auto step = [&](bool ok, double then_ms) {
       if (!ok) status = 1;
-      settle(then_ms);
+      settle(ui, then_ms);
     };
-    settle(1000);
+    settle(ui, 1000);
     step(ui.tap_widget("Button_Accept"), 1000);
     step(ui.tap_text("Conductor Ampacity"), 1500);
     step(ui.tap_widget("Button_Selection_Conductor_Material"), 1000);

@@ -460,27 +460,9 @@ inline void blend(std::uint32_t& dst, const Paint& p, float a) {
 }
 
 #if PLATFORM_RASTER_AVX2
-// The span blend's vector loop eight pixels a turn; returns how many pixels it did.
-__attribute__((target("avx2"))) std::ptrdiff_t span_blend_avx2(std::uint32_t* p, std::ptrdiff_t n, std::uint32_t k,
-                                                                const std::uint32_t (&s)[4]) {
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i kv = _mm256_set1_epi16(static_cast<short>(k));
-  const auto c = [&](int ch) { return static_cast<short>(s[ch]); };
-  const __m256i sv = _mm256_setr_epi16(c(0), c(1), c(2), c(3), c(0), c(1), c(2), c(3), c(0), c(1), c(2), c(3), c(0), c(1),
-                                       c(2), c(3));
-  std::ptrdiff_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
-    // Lane by lane the SSE2 loop's steps: unpacking under zeros gives d·256.
-    const __m256i lo = _mm256_srli_epi16(_mm256_adds_epu16(_mm256_mulhi_epu16(_mm256_unpacklo_epi8(zero, d), kv), sv), 8);
-    const __m256i hi = _mm256_srli_epi16(_mm256_adds_epu16(_mm256_mulhi_epu16(_mm256_unpackhi_epi8(zero, d), kv), sv), 8);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i), _mm256_packus_epi16(lo, hi));
-  }
-  return i;
-}
-
-// The same, reading the pixels from `from` and writing them to `to` (the two may be the same
-// but must not otherwise overlap).
+// The span blend's vector loop, eight pixels a turn, reading the pixels from `from` and
+// writing them to `to` (the same pixels, or ones that do not overlap); returns how many pixels
+// it did.
 __attribute__((target("avx2"))) std::ptrdiff_t span_blend_copy_avx2(const std::uint32_t* from, std::uint32_t* to,
                                                                      std::ptrdiff_t n, std::uint32_t k,
                                                                      const std::uint32_t (&s)[4]) {
@@ -492,6 +474,7 @@ __attribute__((target("avx2"))) std::ptrdiff_t span_blend_copy_avx2(const std::u
   std::ptrdiff_t i = 0;
   for (; i + 8 <= n; i += 8) {
     const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i));
+    // Lane by lane the SSE2 loop's steps: unpacking under zeros gives d·256.
     const __m256i lo = _mm256_srli_epi16(_mm256_adds_epu16(_mm256_mulhi_epu16(_mm256_unpacklo_epi8(zero, d), kv), sv), 8);
     const __m256i hi = _mm256_srli_epi16(_mm256_adds_epu16(_mm256_mulhi_epu16(_mm256_unpackhi_epi8(zero, d), kv), sv), 8);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), _mm256_packus_epi16(lo, hi));
@@ -529,7 +512,7 @@ class Span_Blend {
     const std::uint32_t k = k_;
     std::ptrdiff_t i = 0;
 #if PLATFORM_RASTER_AVX2
-    if (has_avx2()) i = from == p ? span_blend_avx2(p, n, k, s_) : span_blend_copy_avx2(from, p, n, k, s_);
+    if (has_avx2()) i = span_blend_copy_avx2(from, p, n, k, s_);
 #endif
 #if PLATFORM_RASTER_SSE2
     const __m128i zero = _mm_setzero_si128();
