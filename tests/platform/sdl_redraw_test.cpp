@@ -227,4 +227,30 @@ TEST_F(Redraw, TextsNearTheScreenAreRenderedAheadAFewAFrame) {
   EXPECT_GT(backend->last_redraw().pixels, 0);
 }
 
+// What is rendered ahead and not drawn yet is bounded: big texts near the screen are rendered
+// ahead only up to a few MiB, and the rest when they come on screen.
+TEST_F(Redraw, TextsRenderedAheadHoldAtMostAFewMebibytes) {
+  auto& panel = stage->root().add<Group>();
+  // Below the screen by more than a font size (which still counts as on it) and less than a
+  // quarter of the screen beyond that.
+  panel.position = {0, stage->visible().y + stage->visible().h + 170};
+  constexpr int count = 12;
+  for (int i = 0; i < count; ++i) {
+    // About 1000 x 230 pixels each at this screen's scale: near 1 MiB a text.
+    auto& big = panel.add<Text>("WWWW " + std::to_string(i), Text_Style{"", 120, Fill::solid({0, 0, 0, 1}), Align::left});
+    big.position = {0, static_cast<float>(i % 2) * 5};
+  }
+  int ahead = 0;
+  for (int frame = 0; frame < 3 * count; ++frame) {
+    panel.position.x = static_cast<float>(frame % 2);  // frames keep being drawn
+    backend->render(*stage);
+    ahead += backend->last_redraw().texts_rendered;
+  }
+  EXPECT_GT(ahead, 0);
+  EXPECT_LT(ahead, count);
+  panel.position = {0, 0};
+  backend->render(*stage);  // the rest, rendered to be drawn, and drawn exactly
+  EXPECT_EQ(ahead + backend->last_redraw().texts_rendered, count);
+}
+
 }  // namespace

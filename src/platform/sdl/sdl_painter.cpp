@@ -40,6 +40,9 @@ constexpr float nearby_share = 0.25f;
 constexpr std::size_t nearby_texts_per_frame = 2;
 constexpr std::size_t most_nearby_texts = 64;
 constexpr std::uint64_t nearby_kept_frames = 60;
+// Texts rendered ahead and not drawn yet hold at most about this much (a fast scroll through a
+// long text must not keep a second of its lines).
+constexpr std::size_t ahead_byte_budget = 4u << 20;
 
 // Fonts from this pixel size on are drawn without hinting.
 constexpr int unhinted_from_px = 24;
@@ -1018,9 +1021,15 @@ void Painter::render_nearby_texts() {
   const auto ahead = [&](const std::string& font, int pixel_size, const std::string& text, const Fill& color) {
     if (auto it = texts_.find(text_key(font, pixel_size, text, color)); it != texts_.end()) {
       it->second.used = std::max(it->second.used, frame_number_);
-    } else if (allowed > 0) {
-      if (Text_Entry* entry = text_entry(font, pixel_size, text, color)) entry->used = frame_number_ + nearby_kept_frames;
+    } else if (allowed > 0 && ahead_bytes_ < ahead_byte_budget) {
+      if (Text_Entry* entry = text_entry(font, pixel_size, text, color)) {
+        entry->used = frame_number_ + nearby_kept_frames;
+        entry->ahead = true;
+        ahead_bytes_ += entry->pixels.bytes();
+      }
       --allowed;
+    } else {
+      allowed = 0;
     }
   };
   for (const auto& t : nearby_) {
@@ -1060,8 +1069,13 @@ Painter::Text_Entry* Painter::text_entry(const std::string& font, int pixel_size
   const bool gradient = color.kind == Fill::Kind::gradient;
   std::string key = text_key(font, pixel_size, text, color);
   if (auto it = texts_.find(key); it != texts_.end()) {
-    it->second.used = std::max(it->second.used, frame_number_);
-    return it->second.pixels ? &it->second : nullptr;
+    Text_Entry& found = it->second;
+    found.used = std::max(found.used, frame_number_);
+    if (found.ahead) {  // drawn now
+      found.ahead = false;
+      ahead_bytes_ -= found.pixels.bytes();
+    }
+    return found.pixels ? &found : nullptr;
   }
   Text_Entry entry;
   entry.used = frame_number_;
@@ -1111,6 +1125,7 @@ void Painter::trim_text_cache() {
   // back (a return to it draws them again).
   for (auto it = texts_.begin(); it != texts_.end();) {
     if (it->second.used + 1 < frame_number_) {
+      if (it->second.ahead) ahead_bytes_ -= it->second.pixels.bytes();
       it = texts_.erase(it);
     } else {
       ++it;

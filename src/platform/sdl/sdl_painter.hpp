@@ -121,6 +121,7 @@ class Painter {
     raster::Pixmap pixels;
     std::uint64_t used = 0;
     std::uint64_t key_hash = 0;
+    bool ahead = false;  // rendered ahead and not drawn yet
   };
   struct Scaled_Entry {
     raster::Pixmap pixels;
@@ -212,6 +213,7 @@ class Painter {
   };
   std::vector<Nearby_Text> nearby_;  // this frame's texts to render ahead
   std::size_t texts_rendered_ = 0;   // by this frame
+  std::size_t ahead_bytes_ = 0;      // held by texts rendered ahead and not drawn yet
   std::size_t scaled_bytes_ = 0;  // pixels held by scaled_
   // (image, source rect, destination size) -> the piece scaled once.
   std::map<std::tuple<std::uint64_t, int, int, int, int, int, int>, Scaled_Entry> scaled_;
