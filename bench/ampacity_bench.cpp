@@ -224,6 +224,12 @@ std::vector<double> frame_costs(platform::Ui_Harness& ui, double at_most_ms, Red
   return costs;
 }
 
+// This program's own path, to run it again as a child.
+std::string self_path() {
+  std::error_code ec;
+  return fs::read_symlink("/proc/self/exe", ec).string();
+}
+
 // Runs the app for `ms` in frame steps, drawing every frame as the window's loop draws it, so
 // that what the painter keeps from frame to frame is what it would keep in a window.
 void settle(platform::Ui_Harness& ui, double ms) {
@@ -286,8 +292,7 @@ int animation_child() {
 // worst frame of any round is printed beside it.
 void animation() {
   constexpr int rounds = 7;
-  std::error_code ec;
-  const std::string self = fs::read_symlink("/proc/self/exe", ec).string();
+  const std::string self = self_path();
   const std::string out = (fs::temp_directory_path() / "ampacity-bench-animation.txt").string();
   struct Series {
     std::vector<std::vector<double>> runs;  // frame costs of each round
@@ -402,8 +407,7 @@ int memory_child() {
 }
 
 void memory() {
-  std::error_code ec;
-  const std::string self = fs::read_symlink("/proc/self/exe", ec).string();
+  const std::string self = self_path();
   const Run_Result r = run_process({self, "memory-child"});
   if (!r.ok) {
     std::printf("memory: FAILED (the calculation did not reach the Results window)\n");

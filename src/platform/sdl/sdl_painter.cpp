@@ -406,7 +406,6 @@ Painter::~Painter() {
 void Painter::draw(const Group& root) {
   ++frame_number_;
   stats_ = {};
-  texts_rendered_ = 0;
   items_.clear();
   const Irect whole = frame_.bounds();
   const Xform device{geometry_.scale, geometry_.scale, geometry_.offset_x, geometry_.offset_y};
@@ -494,7 +493,6 @@ void Painter::draw(const Group& root) {
 
   last_items_.swap(items_);
   render_nearby_texts();
-  stats_.texts_rendered = static_cast<int>(texts_rendered_);
   trim_text_cache();
   trim_scaled_cache();
 }
@@ -1017,7 +1015,8 @@ void Painter::note_nearby_text(const std::string& font, int pixel_size, const st
 void Painter::render_nearby_texts() {
   // Texts rendered ahead share the frame's allowance with those it rendered to be drawn, and
   // are kept for a while without being noted again.
-  std::size_t allowed = nearby_texts_per_frame - std::min(nearby_texts_per_frame, texts_rendered_);
+  const auto rendered = static_cast<std::size_t>(stats_.texts_rendered);
+  std::size_t allowed = nearby_texts_per_frame - std::min(nearby_texts_per_frame, rendered);
   const auto ahead = [&](const std::string& font, int pixel_size, const std::string& text, const Fill& color) {
     if (auto it = texts_.find(text_key(font, pixel_size, text, color)); it != texts_.end()) {
       it->second.used = std::max(it->second.used, frame_number_);
@@ -1080,7 +1079,7 @@ Painter::Text_Entry* Painter::text_entry(const std::string& font, int pixel_size
   Text_Entry entry;
   entry.used = frame_number_;
   entry.key_hash = hash_text(key);
-  ++texts_rendered_;
+  ++stats_.texts_rendered;
   if (TTF_Font* f = fonts_.font(font, pixel_size)) {
     SDL_Surface* rendered = TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255});
     SDL_Surface* surface = rendered;

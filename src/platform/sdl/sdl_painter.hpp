@@ -212,7 +212,6 @@ class Painter {
     Fill color;
   };
   std::vector<Nearby_Text> nearby_;  // this frame's texts to render ahead
-  std::size_t texts_rendered_ = 0;   // by this frame
   std::size_t ahead_bytes_ = 0;      // held by texts rendered ahead and not drawn yet
   std::size_t scaled_bytes_ = 0;  // pixels held by scaled_
   // (image, source rect, destination size) -> the piece scaled once.
