@@ -57,26 +57,4 @@ nlohmann::json App::state() {
   return out;
 }
 
-const platform::Node* App::find_widget(const platform::Stage& stage, const std::string& name) {
-  if (Toolkit_) {
-    if (widgets::Widget* widget = Toolkit_->find(name)) return &widget->group();
-  }
-  return platform::Hosted_App::find_widget(stage, name);
-}
-
-void App::annotate(const platform::Node& node, nlohmann::json& out) {
-  if (!Toolkit_) return;
-  widgets::Widget* widget = Toolkit_->widget_of(node);
-  if (!widget || &widget->group() != &node) return;
-  if (auto* list = dynamic_cast<widgets::List*>(widget)) {
-    const nlohmann::json described = list->describe();
-    out.update(described);
-  }
-  if (auto* text_box = dynamic_cast<widgets::Text_Box*>(widget)) out["lines"] = text_box->shown_lines();
-  if (auto* scroll_view = dynamic_cast<widgets::Scroll_View*>(widget)) {
-    out["scroll_y"] = scroll_view->scroll_y();
-    out["max_scroll"] = scroll_view->max_scroll();
-  }
-  out["kind"] = std::string(widget->kind());
-  out["props"] = widget->props();
-}
+platform::Widget_Directory* App::widgets() { return Toolkit_.get(); }

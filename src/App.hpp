@@ -19,9 +19,8 @@
 // For the driver and the tree dumps the App answers the session's questions: state() gives
 // {"flags":{the four flags},"settings":{the in-memory record},"language":Number,
 //  "scenes":[names],"current_scene":name,"start_up":[the steps in the order they ran]};
-// find_widget finds a widget by its toolkit name; annotate adds "kind", "props" (and for lists
-// their rows, for text boxes their drawn "lines", for scroll views "scroll_y" and "max_scroll")
-// to a widget's root node.
+// widgets() is the widget toolkit, through which the driver finds widgets by name and tree
+// dumps show what each widget says about itself (docs/driver.md).
 #pragma once
 
 #include <memory>
@@ -80,8 +79,7 @@ class App : public platform::Hosted_App {
 
   // platform::Hosted_App
   nlohmann::json state() override;
-  const platform::Node* find_widget(const platform::Stage& stage, const std::string& name) override;
-  void annotate(const platform::Node& node, nlohmann::json& out) override;
+  platform::Widget_Directory* widgets() override;
 
  private:
   platform::App_Context& Context_;

@@ -1,6 +1,10 @@
 #include "Demo_App.hpp"
 
+#include <functional>
 #include <string>
+#include <utility>
+
+#include "widgets/toolkit.hpp"
 
 namespace {
 
@@ -11,48 +15,60 @@ using platform::Rect;
 using platform::Text;
 using platform::Text_Style;
 
-// A rounded rectangle with a centred caption that fades out and back in when tapped, then
-// runs `action`.
-Group& Add_Demo_Button(platform::App_Context& context, Group& parent, const std::string& name,
-                       const std::string& caption, float x, float y, std::function<void()> action) {
-  auto& button = parent.add<Group>();
-  button.name = name;
-  button.position = {x, y};
-  auto& face = button.add<Rect>(200.0f, 44.0f);
-  face.fill = Fill::gradient({0.95f, 0.95f, 0.97f, 1}, {0.78f, 0.80f, 0.85f, 1});
-  face.stroke = {0.45f, 0.47f, 0.52f, 1};
-  face.stroke_width = 1;
-  face.corner_radius = 10;
-  Text_Style style;
-  style.size = 16;
-  style.color = Fill::solid({0.19f, 0.19f, 0.19f, 1});
-  style.align = platform::Align::center;
-  auto& label = button.add<Text>(caption, style);
-  label.width = 200;
-  label.position = {0, 12};
-  platform::Stage* stage = &context.stage;
-  button.on_touch = [stage, action](platform::Node& self, const platform::Touch_Event& event) {
-    if (event.phase != platform::Touch_Phase::ended) return true;
-    platform::Tween out;
-    out.alpha = 0.3f;
-    out.time_ms = 150;
-    platform::Node* node = &self;
-    out.on_complete = [stage, node] {
-      platform::Tween back;
-      back.alpha = 1;
-      back.time_ms = 150;
-      stage->transitions().to(*node, back);
+// The demo's one widget: a rounded rectangle 200 × 44 with a centred caption that fades out
+// and back in when tapped, then runs `action`.
+struct Demo_Button_Options : widgets::Widget_Options {
+  std::function<void()> action;
+};
+
+class Demo_Button : public widgets::Widget {
+ public:
+  using Options = Demo_Button_Options;
+  static constexpr std::string_view kind_name = "button";
+
+  Demo_Button(const widgets::Creation& creation, Demo_Button_Options options) : Widget(creation, options) {
+    place(200, 44);
+    Group& button = group();
+    auto& face = button.add<Rect>(200.0f, 44.0f);
+    face.fill = Fill::gradient({0.95f, 0.95f, 0.97f, 1}, {0.78f, 0.80f, 0.85f, 1});
+    face.stroke = {0.45f, 0.47f, 0.52f, 1};
+    face.stroke_width = 1;
+    face.corner_radius = 10;
+    Text_Style style;
+    style.size = 16;
+    style.color = Fill::solid({0.19f, 0.19f, 0.19f, 1});
+    style.align = platform::Align::center;
+    auto& label = button.add<Text>(caption(), style);
+    label.width = 200;
+    label.position = {0, 12};
+    platform::Stage* stage = &this->stage();
+    std::function<void()> action = std::move(options.action);
+    button.on_touch = [stage, action](platform::Node& self, const platform::Touch_Event& event) {
+      if (event.phase != platform::Touch_Phase::ended) return true;
+      platform::Tween out;
+      out.alpha = 0.3f;
+      out.time_ms = 150;
+      platform::Node* node = &self;
+      out.on_complete = [stage, node] {
+        platform::Tween back;
+        back.alpha = 1;
+        back.time_ms = 150;
+        stage->transitions().to(*node, back);
+      };
+      stage->transitions().to(self, out);
+      if (action) action();
+      return true;
     };
-    stage->transitions().to(self, out);
-    if (action) action();
-    return true;
-  };
-  return button;
-}
+  }
+  std::string_view kind() const override { return kind_name; }
+};
+
+constexpr const char* demo_theme = "Demo";
 
 class Demo_Scene : public platform::Scene {
  public:
-  Demo_Scene(platform::App_Context& context, bool first) : context_(context), first_(first) {}
+  Demo_Scene(platform::App_Context& context, widgets::Toolkit& toolkit, bool first)
+      : context_(context), toolkit_(toolkit), first_(first) {}
 
   void create(Group& view) override {
     const platform::Box visible = context_.stage.visible();
@@ -79,10 +95,24 @@ class Demo_Scene : public platform::Scene {
     square.position = {160, 170};
     square.fill = Fill::solid(first_ ? Color{0.90f, 0.45f, 0.10f, 1} : Color{0.20f, 0.65f, 0.35f, 1});
 
-    Group& scene_view = view;
+    // Both scenes exist during a change, and widget names are unique: the second scene's
+    // buttons carry its name.
+    const std::string prefix = first_ ? "Demo_" : "Demo_Second_";
+    const auto add_button = [&](const std::string& role, const std::string& caption, float y,
+                                std::function<void()> action) {
+      Demo_Button_Options options;
+      options.name = prefix + role;
+      options.theme = demo_theme;
+      options.parent = view;
+      options.x = 60;
+      options.y = y;
+      options.caption = caption;
+      options.action = std::move(action);
+      toolkit_.create<Demo_Button>(std::move(options));
+    };
     platform::App_Context& context = context_;
     const bool first = first_;
-    Add_Demo_Button(context_, scene_view, "Demo_Button", first_ ? "Next scene" : "Back", 60, 230, [&context, first] {
+    add_button("Button", first_ ? "Next scene" : "Back", 230, [&context, first] {
       context.console.line("Demo button tapped");
       context.analytics.log_event("Demo Button Tapped");
       if (first) {
@@ -91,24 +121,32 @@ class Demo_Scene : public platform::Scene {
         context.scenes.go_to("Demo.First", platform::Scene_Effect::slide_right, 400);
       }
     });
-    Add_Demo_Button(context_, scene_view, "Demo_Link", "Web site", 60, 290,
-                    [&context] { context.native.open_url("https://www.torvane.example"); });
-    Add_Demo_Button(context_, scene_view, "Demo_Store", "Store page", 60, 350, [&context] {
+    add_button("Link", "Web site", 290, [&context] { context.native.open_url("https://www.torvane.example"); });
+    add_button("Store", "Store page", 350, [&context] {
       context.native.store_popup("1480213371", "com.torvane.conductorampacity", {"google"});
     });
-    Add_Demo_Button(context_, scene_view, "Demo_Exit", "Quit", 60, 410, [&context] { context.native.request_exit(); });
+    add_button("Exit", "Quit", 410, [&context] { context.native.request_exit(); });
   }
 
   void show() override { context_.scenes.remove_hidden(); }
 
  private:
   platform::App_Context& context_;
+  widgets::Toolkit& toolkit_;
   bool first_;
 };
 
 class Demo_App : public platform::Hosted_App {
  public:
-  explicit Demo_App(platform::App_Context& context) : context_(context) {
+  explicit Demo_App(platform::App_Context& context) : context_(context), toolkit_(context.stage, context.console) {
+    widgets::Theme theme;
+    theme.name = demo_theme;
+    toolkit_.add_theme_record(theme);
+    toolkit_.load_theme(demo_theme, "");
+    context.scenes.register_scene("Demo.First",
+                                  [this] { return std::make_unique<Demo_Scene>(context_, toolkit_, true); });
+    context.scenes.register_scene("Demo.Second",
+                                  [this] { return std::make_unique<Demo_Scene>(context_, toolkit_, false); });
     context.native.hide_status_bar();
     context.analytics.start("DEMOKEY0000000000000");
     // The back key leaves the second scene; on the first it is not handled.
@@ -125,17 +163,11 @@ class Demo_App : public platform::Hosted_App {
     return {{"flags", nlohmann::json::object()}, {"settings", nlohmann::json::object()}, {"language", nullptr}};
   }
 
-  void annotate(const platform::Node& node, nlohmann::json& out) override {
-    if (node.name == "Demo_Button" || node.name == "Demo_Link" || node.name == "Demo_Store" ||
-        node.name == "Demo_Exit") {
-      out["kind"] = "button";
-      const auto& group = static_cast<const Group&>(node);
-      out["props"] = {{"name", node.name}, {"caption", static_cast<const Text&>(*group.children()[1]).text}};
-    }
-  }
+  platform::Widget_Directory* widgets() override { return &toolkit_; }
 
  private:
   platform::App_Context& context_;
+  widgets::Toolkit toolkit_;
   platform::Listener_Id back_listener_ = 0;
 };
 
@@ -147,8 +179,6 @@ std::unique_ptr<platform::Hosted_App> Build_Demo_App(platform::App_Context& cont
   backdrop.position = {visible.x, visible.y};
   backdrop.fill = Fill::solid({1, 1, 1, 1});
   context.scenes.layer().to_front();
-  context.scenes.register_scene("Demo.First", [&context] { return std::make_unique<Demo_Scene>(context, true); });
-  context.scenes.register_scene("Demo.Second", [&context] { return std::make_unique<Demo_Scene>(context, false); });
   auto app = std::make_unique<Demo_App>(context);
   context.scenes.go_to("Demo.First", platform::Scene_Effect::fade, 250);
   return app;

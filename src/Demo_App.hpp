@@ -1,6 +1,7 @@
-// A small stand-in app: two scenes with a few shapes, a text and button-like rectangles, so that
-// the shell's modes (window, headless screenshot, driver) can be checked apart from the real
-// app. It serves `ampacity --demo` and the driver's tests (tests/driver) only.
+// A small stand-in app: two scenes with a few shapes, a text and buttons (widgets of the toolkit
+// with a look of their own, on an imageless theme), so that the shell's modes (window,
+// headless screenshot, driver) can be checked apart from the real app. It serves
+// `ampacity --demo` and the driver's tests (tests/driver) only.
 #pragma once
 
 #include <memory>

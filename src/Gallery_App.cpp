@@ -15,11 +15,7 @@ class Gallery_App : public platform::Hosted_App {
     widgets::build_gallery(toolkit_, group, "Torvane_Theme", page);
   }
 
-  const platform::Node* find_widget(const platform::Stage& stage, const std::string& name) override {
-    if (widgets::Widget* w = toolkit_.find(name)) return &w->group();
-    return platform::Hosted_App::find_widget(stage, name);
-  }
-  void annotate(const platform::Node& node, nlohmann::json& out) override { toolkit_.annotate(node, out); }
+  platform::Widget_Directory* widgets() override { return &toolkit_; }
 
  private:
   widgets::Toolkit toolkit_;

@@ -70,7 +70,9 @@ bool Driver::tap(Point p) {
 }
 
 json Driver::widget_json(const Node& node) {
-  return dump_tree(node, [this](const Node& n, json& j) { adapter_.annotate(n, j); });
+  Widget_Directory* widgets = adapter_.widgets();
+  if (widgets == nullptr) return dump_tree(node);
+  return dump_tree(node, [widgets](const Node& n, json& j) { widgets->annotate(n, j); });
 }
 
 json Driver::tree_json() { return widget_json(adapter_.stage().root()); }

@@ -24,10 +24,10 @@ class Driver_Adapter {
   virtual Scene_Manager* scenes() = 0;
   // {"flags":{...},"settings":{...},"language":N}; missing members are answered as empty.
   virtual nlohmann::json state() { return nlohmann::json::object(); }
-  // The root node of the widget of that name, or nullptr.
-  virtual const Node* find_widget(const std::string& name) { return find_named(stage().root(), name); }
-  // Lets widgets add their kind, properties and list rows to tree dumps.
-  virtual void annotate(const Node&, nlohmann::json&) {}
+  // The app's widgets, which describe themselves in tree dumps; nullptr when it has none.
+  virtual Widget_Directory* widgets() { return nullptr; }
+  // The node that a command naming `name` aims at (see platform::find_widget), or nullptr.
+  const Node* find_widget(const std::string& name) { return platform::find_widget(stage().root(), widgets(), name); }
   virtual std::vector<std::string> console_lines() = 0;
   virtual std::string analytics_key() = 0;
   virtual std::vector<std::string> analytics_events() = 0;

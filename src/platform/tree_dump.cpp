@@ -69,6 +69,13 @@ const Node* find_named(const Node& root, const std::string& name) {
   return nullptr;
 }
 
+const Node* find_widget(const Node& root, Widget_Directory* widgets, const std::string& name) {
+  if (widgets != nullptr) {
+    if (const Node* node = widgets->widget_root(name)) return node;
+  }
+  return find_named(root, name);
+}
+
 const Text* find_topmost_text(const Node& root, const std::string& text) {
   const Text* found = nullptr;
   find_text(root, text, found);

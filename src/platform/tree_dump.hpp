@@ -21,6 +21,23 @@ using Tree_Annotator = std::function<void(const Node&, nlohmann::json&)>;
 // units as drawn, alpha is the effective alpha and visible the effective visibility.
 nlohmann::json dump_tree(const Node& node, const Tree_Annotator& annotate = {});
 
+// What the widget layer above the display tree tells drivers and tree dumps: where a widget's
+// root node is, and what the widget says about itself. The widget toolkit implements it.
+class Widget_Directory {
+ public:
+  virtual ~Widget_Directory() = default;
+  // The root node of the living widget named `name`, or nullptr.
+  virtual const Node* widget_root(const std::string& name) = 0;
+  // When `node` is a living widget's root node, adds the widget's description ("kind",
+  // "props" and what its kind adds) to `out`; otherwise leaves `out` alone.
+  virtual void annotate(const Node& node, nlohmann::json& out) = 0;
+};
+
+// The node a driver command naming `name` aims at: the root of the widget of that name when
+// `widgets` knows one, else the first node of that name under `root` (scene views, keypad
+// keys). `widgets` may be nullptr.
+const Node* find_widget(const Node& root, Widget_Directory* widgets, const std::string& name);
+
 // The first node named `name`, depth first in drawing order.
 const Node* find_named(const Node& root, const std::string& name);
 // The topmost effectively visible text node whose text equals `text`.

@@ -406,14 +406,12 @@ nlohmann::json List::describe() const {
   for (const Drawn_Row& row : rows_) {
     rows.push_back({{"caption", row.caption}, {"iconL", row.iconL}, {"iconR", row.iconR}});
   }
-  nlohmann::json out = {{"kind", kind_name},
-                        {"name", name()},
-                        {"caption", caption()},
-                        {"list", shown_ && !shown_->Name.empty() ? nlohmann::json(shown_->Name) : nlohmann::json()},
-                        {"rows", std::move(rows)},
-                        {"scroll", scroll_},
-                        {"back_button", back_button_shown()},
-                        {"sliding", sliding()}};
+  nlohmann::json out = Widget::describe();
+  out["list"] = {{"Name", shown_ && !shown_->Name.empty() ? nlohmann::json(shown_->Name) : nlohmann::json()},
+                 {"rows", std::move(rows)},
+                 {"scroll", scroll_},
+                 {"back_button", back_button_shown()},
+                 {"sliding", sliding()}};
   return out;
 }
 

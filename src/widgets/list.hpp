@@ -123,10 +123,10 @@ class List : public Widget {
   // The back button's box in content units, or nothing while it is hidden.
   std::optional<platform::Box> back_button_bounds() const;
 
-  // {"kind":"list","name","caption","list":Name or null,"rows":[{"caption","iconL","iconR"}],
-  //  "scroll","back_button","sliding"} for tree dumps and the automation driver; the rows
-  // are those drawn (until update(), not the items' later changes).
-  nlohmann::json describe() const;
+  // Adds "list":{"Name":the shown list's Name or null,"rows":[{"caption","iconL","iconR"}],
+  // "scroll","back_button","sliding"}; the rows are those drawn (until update(), not the
+  // items' later changes). The title is Props["caption"].
+  nlohmann::json describe() const override;
 
  private:
   enum class Slide { none, out, in };

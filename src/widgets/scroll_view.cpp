@@ -46,6 +46,13 @@ Scroll_View::Scroll_View(const Creation& creation, Scroll_View_Options options)
   content_->name = name() + "_Content";
 }
 
+nlohmann::json Scroll_View::describe() const {
+  nlohmann::json out = Widget::describe();
+  out["scroll_y"] = scroll_y_;
+  out["max_scroll"] = max_scroll();
+  return out;
+}
+
 float Scroll_View::max_scroll() const {
   const platform::Box f = frame();
   const float extent = options_.scroll_height > 0 ? options_.scroll_height : f.h;

@@ -27,6 +27,8 @@ class Scroll_View : public Widget {
   // The largest scroll position: the extent (or the content, when taller) less the view height.
   float max_scroll() const;
   void set_scroll_extent(float width, float height);
+  // Adds "scroll_y" and "max_scroll".
+  nlohmann::json describe() const override;
 
  private:
   bool on_touch(const platform::Touch_Event& event);

@@ -52,6 +52,12 @@ std::vector<std::string> Text_Box::shown_lines() const {
   return out;
 }
 
+nlohmann::json Text_Box::describe() const {
+  nlohmann::json out = Widget::describe();
+  out["lines"] = shown_lines();
+  return out;
+}
+
 void Text_Box::redraw() {
   text_->text = caption();
   // Width: as given, else the text's natural one-line width.

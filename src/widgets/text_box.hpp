@@ -42,6 +42,8 @@ class Text_Box : public Widget {
   platform::Text& text_node() const { return *text_; }
   // The lines as drawn.
   std::vector<std::string> shown_lines() const;
+  // Adds "lines": shown_lines().
+  nlohmann::json describe() const override;
   // The height the laid-out lines take (padding_top included).
   float text_height() const;
   void redraw() override;

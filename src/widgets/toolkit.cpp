@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "widgets/list.hpp"
 #include "widgets/window.hpp"
 
 namespace widgets {
@@ -142,10 +141,12 @@ std::vector<std::string> Toolkit::names() const {
 void Toolkit::annotate(const platform::Node& node, nlohmann::json& out) {
   const auto it = widgets_.find(node.name);
   if (it == widgets_.end() || it->second->group_ != &node || it->second->group_life_.expired()) return;
-  const Widget& widget = *it->second;
-  out["kind"] = std::string(widget.kind());
-  out["props"] = widget.props();
-  if (const auto* list = dynamic_cast<const List*>(&widget)) out["list"] = list->describe();
+  out.update(it->second->describe());
+}
+
+const platform::Node* Toolkit::widget_root(const std::string& name) {
+  const Widget* widget = find(name);
+  return widget != nullptr ? &widget->group() : nullptr;
 }
 
 bool Toolkit::set_caption(const std::string& name, const std::string& text) {

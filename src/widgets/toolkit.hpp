@@ -10,15 +10,16 @@
 
 #include "platform/services.hpp"
 #include "platform/stage.hpp"
+#include "platform/tree_dump.hpp"
 #include "widgets/theme.hpp"
 #include "widgets/widget.hpp"
 
 namespace widgets {
 
-class Toolkit {
+class Toolkit : public platform::Widget_Directory {
  public:
   Toolkit(platform::Stage& stage, platform::Console& console);
-  ~Toolkit();
+  ~Toolkit() override;
   Toolkit(const Toolkit&) = delete;
   Toolkit& operator=(const Toolkit&) = delete;
 
@@ -57,9 +58,11 @@ class Toolkit {
   // The living widget whose root group is `node` or an ancestor of it, or nullptr.
   Widget* widget_of(const platform::Node& node);
   std::vector<std::string> names() const;
-  // For tree dumps: when `node` is a widget's root group, adds "kind" and "props" to `out`
-  // (a list adds its rows as well).
-  void annotate(const platform::Node& node, nlohmann::json& out);
+  // platform::Widget_Directory, for tree dumps and the driver: the root group of the living
+  // widget of that name; when `node` is a living widget's root group, its describe() merged
+  // into `out`.
+  const platform::Node* widget_root(const std::string& name) override;
+  void annotate(const platform::Node& node, nlohmann::json& out) override;
 
   // Sets the caption of the widget of that name and redraws it; false (with a console line)
   // when there is none.

@@ -105,6 +105,8 @@ void Widget::set_caption(const std::string& text) {
   redraw();
 }
 
+nlohmann::json Widget::describe() const { return {{"kind", std::string(kind())}, {"props", *props_}}; }
+
 void Widget::set_enabled(bool on) {
   enabled_ = on;
   if (!group_life_.expired()) group_->alpha = on ? 1.0f : theme_.WidgetDisabledAlpha;

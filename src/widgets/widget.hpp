@@ -124,6 +124,11 @@ class Widget {
   // Draws the widget again from its Props (after the app changed them directly).
   virtual void redraw() {}
 
+  // What the widget tells tree dumps and the automation driver about itself, merged into its
+  // root node: {"kind","props"}; lists, text boxes and scroll views add what they show
+  // (docs/driver.md).
+  virtual nlohmann::json describe() const;
+
   bool enabled() const { return enabled_; }
   // A disabled widget takes no touches and is drawn at WidgetDisabledAlpha.
   void set_enabled(bool on);

@@ -59,7 +59,7 @@ class Calculator_Test : public App_Fixture {
   // Starts the slide from the main menu into the calculator; both scenes exist afterwards.
   void Start_Slide_To_Calculator() {
     if (Exists("Main_Menu_List_Widget")) {
-      const nlohmann::json rows = Widget("Main_Menu_List_Widget")["rows"];
+      const nlohmann::json rows = Widget("Main_Menu_List_Widget")["list"]["rows"];
       ASSERT_FALSE(rows.empty());
       ASSERT_TRUE(UI().tap_text(rows[0]["caption"].get<std::string>()));
       Advance(60);  // the list's tap delay
@@ -86,7 +86,7 @@ class Calculator_Test : public App_Fixture {
   std::vector<std::pair<std::string, int>> Dialog_Rows() {
     Advance(20);  // the list draws its rows on the next frame
     std::vector<std::pair<std::string, int>> out;
-    const nlohmann::json list = Widget("List_Widget");
+    const nlohmann::json list = Widget("List_Widget")["list"];
     for (const auto& row : list.value("rows", nlohmann::json::array())) {
       out.emplace_back(row["caption"].get<std::string>(), row["iconR"].get<int>());
     }

@@ -63,7 +63,7 @@ class List_Window_Test : public App_Fixture {
   std::vector<int> Shown_Marks() {
     std::vector<int> marks;
     const json list = Widget("List_Widget");
-    for (const auto& row : list["rows"]) marks.push_back(row["iconR"].get<int>());
+    for (const auto& row : list["list"]["rows"]) marks.push_back(row["iconR"].get<int>());
     return marks;
   }
   json Selector() { return Widget("Button_Selector")["props"]; }

@@ -21,16 +21,20 @@ TEST_F(Main_Menu_Test, BuildsTheMainListFromTheCurrentLanguage) {
     const Language_Table& table = Table(language);
     const nlohmann::json menu = Widget(Main_Menu_List_Widget_Name);
     ASSERT_FALSE(menu.is_null());
-    EXPECT_EQ(menu["caption"], table.Entry(1));
-    EXPECT_EQ(menu["list"], "Main");
-    EXPECT_EQ(menu["back_button"], false);
+    // The shape that docs/driver.md gives: the list's own fields nested under "list".
+    EXPECT_EQ(menu["kind"], "list");
+    EXPECT_EQ(menu["props"]["caption"], table.Entry(1));
+    ASSERT_TRUE(menu["list"].is_object()) << menu;
+    EXPECT_FALSE(menu.contains("rows"));
+    EXPECT_EQ(menu["list"]["Name"], "Main");
+    EXPECT_EQ(menu["list"]["back_button"], false);
     const nlohmann::json expected = nlohmann::json::array({
         {{"caption", table.Entry(2)}, {"iconL", 20}, {"iconR", 0}},
         {{"caption", table.Entry(3)}, {"iconL", 20}, {"iconR", 0}},
         {{"caption", table.Entry(4)}, {"iconL", 37}, {"iconR", 0}},
         {{"caption", table.Entry(5)}, {"iconL", 11}, {"iconR", table.Regional_Flag_Icon}},
     });
-    EXPECT_EQ(menu["rows"], expected) << language;
+    EXPECT_EQ(menu["list"]["rows"], expected) << language;
     EXPECT_EQ(table.Regional_Flag_Icon, language == 1 ? 61 : 62);
 
     // The list shown is the one in slot 1, and the apps list leads back to it.
@@ -182,15 +186,15 @@ TEST_F(Main_Menu_Test, TheAppsListSlidesInAndTheBackButtonReturns) {
   EXPECT_FALSE(menu->sliding());
   EXPECT_EQ(Menu_Shows(), "More_Applications");
   EXPECT_EQ(menu->list(), Fn().More_Electrical_Applications);
-  EXPECT_EQ(Widget(Main_Menu_List_Widget_Name)["back_button"], true);
-  const nlohmann::json rows = Widget(Main_Menu_List_Widget_Name)["rows"];
+  EXPECT_EQ(Widget(Main_Menu_List_Widget_Name)["list"]["back_button"], true);
+  const nlohmann::json rows = Widget(Main_Menu_List_Widget_Name)["list"]["rows"];
   ASSERT_EQ(rows.size(), 3u);
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(rows[static_cast<std::size_t>(i)]["caption"], Table(1).Entry(26 + i));
     EXPECT_EQ(rows[static_cast<std::size_t>(i)]["iconL"], 20);
   }
   // The title stays the menu's.
-  EXPECT_EQ(Widget(Main_Menu_List_Widget_Name)["caption"], Table(1).Entry(1));
+  EXPECT_EQ(Widget(Main_Menu_List_Widget_Name)["props"]["caption"], Table(1).Entry(1));
 
   Tap_Back_Button(Main_Menu_List_Widget_Name);
   Advance(125);
@@ -198,7 +202,7 @@ TEST_F(Main_Menu_Test, TheAppsListSlidesInAndTheBackButtonReturns) {
   Advance(400);
   EXPECT_EQ(Menu_Shows(), "Main");
   EXPECT_EQ(menu->list(), Fn().Saved_Lists[1]);
-  EXPECT_EQ(Widget(Main_Menu_List_Widget_Name)["back_button"], false);
+  EXPECT_EQ(Widget(Main_Menu_List_Widget_Name)["list"]["back_button"], false);
   EXPECT_EQ(Events_Named("More Electrical Applications Viewed"), 1);
 
   // Every opening logs the event once more.
@@ -271,10 +275,10 @@ TEST_F(Main_Menu_Test, UpdateLanguageRebuildsTheMenuAtOnce) {
   widgets::List* menu = Menu_List();
   ASSERT_NE(menu, nullptr);
   EXPECT_FALSE(menu->sliding());
-  EXPECT_EQ(Widget(Main_Menu_List_Widget_Name)["caption"], spanish.Entry(1));
+  EXPECT_EQ(Widget(Main_Menu_List_Widget_Name)["props"]["caption"], spanish.Entry(1));
   EXPECT_EQ(Menu_Captions(),
             (std::vector<std::string>{spanish.Entry(2), spanish.Entry(3), spanish.Entry(4), spanish.Entry(5)}));
-  EXPECT_EQ(Widget(Main_Menu_List_Widget_Name)["rows"][3]["iconR"], 62);
+  EXPECT_EQ(Widget(Main_Menu_List_Widget_Name)["list"]["rows"][3]["iconR"], 62);
   EXPECT_NE(Fn().Saved_Lists[1], english);
   EXPECT_EQ(Fn().Saved_Lists[1], menu->list());
   EXPECT_EQ(Fn().More_Electrical_Applications->parentList, menu->list());
@@ -315,10 +319,10 @@ TEST_F(Main_Menu_Test, ALanguageChosenInTheRegionalSettingsRedrawsTheMenu) {
   const Language_Table& spanish = Table(2);
   EXPECT_EQ(Fn().Language->Number, 2);
   EXPECT_EQ(Settings_File()["Language"], 2);
-  EXPECT_EQ(Widget(Main_Menu_List_Widget_Name)["caption"], spanish.Entry(1));
+  EXPECT_EQ(Widget(Main_Menu_List_Widget_Name)["props"]["caption"], spanish.Entry(1));
   EXPECT_EQ(Menu_Captions(),
             (std::vector<std::string>{spanish.Entry(2), spanish.Entry(3), spanish.Entry(4), spanish.Entry(5)}));
-  EXPECT_EQ(Widget(Main_Menu_List_Widget_Name)["rows"][3]["iconR"], 62);
+  EXPECT_EQ(Widget(Main_Menu_List_Widget_Name)["list"]["rows"][3]["iconR"], 62);
   EXPECT_EQ(Logo()->file, "Images/Main_Logo_Spanish.png");
   EXPECT_EQ(Fn().Saved_Lists[1], Menu_List()->list());
 

@@ -55,11 +55,11 @@ class Menu_Fixture : public App_Fixture {
   std::vector<std::string> Menu_Captions() {
     std::vector<std::string> out;
     const nlohmann::json menu = Widget(Main_Menu_List_Widget_Name);
-    for (const auto& row : menu["rows"]) out.push_back(row["caption"]);
+    for (const auto& row : menu["list"]["rows"]) out.push_back(row["caption"]);
     return out;
   }
   std::string Menu_Shows() {
-    const nlohmann::json name = Widget(Main_Menu_List_Widget_Name)["list"];
+    const nlohmann::json name = Widget(Main_Menu_List_Widget_Name)["list"]["Name"];
     return name.is_string() ? name.get<std::string>() : std::string();
   }
 

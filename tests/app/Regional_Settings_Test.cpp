@@ -51,7 +51,7 @@ class Regional_Settings_Test : public Menu_Fixture {
   std::vector<Row> Rows() {
     std::vector<Row> out;
     const nlohmann::json widget = Widget(List_Widget);  // kept: the loop reads into it
-    for (const auto& row : widget["rows"]) out.push_back({row["caption"].get<std::string>(), row["iconR"].get<int>()});
+    for (const auto& row : widget["list"]["rows"]) out.push_back({row["caption"].get<std::string>(), row["iconR"].get<int>()});
     return out;
   }
   std::vector<std::string> Captions() {

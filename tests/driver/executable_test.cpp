@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -106,6 +107,53 @@ TEST_F(Executable_Test, DriveAnswersOneJsonLinePerCommand) {
   EXPECT_EQ(answers[5]["exited"], true);
   // Console lines went to stderr, not into the answers.
   EXPECT_NE(err.find("Demo button tapped"), std::string::npos);
+}
+
+// A list widget answers in the shape docs/driver.md gives, whichever host runs it: the list's
+// own fields nested under "list", its title in the props, nothing of it beside them.
+TEST_F(Executable_Test, ListWidgetsAnswerTheDocumentedShapeInEveryHost) {
+  struct Case {
+    const char* args;
+    const char* widget;
+    nlohmann::json name;  // the shown list's Name
+    const char* title;
+    const char* first_row;
+    std::size_t rows;
+  };
+  const Case cases[] = {
+      {"--drive", "Main_Menu_List_Widget", "Main", "Main Menu", "Conductor Ampacity", 4},
+      {"--gallery-dialogs --drive", "Gallery_List", nullptr, "List with a back button", "Chosen item", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const std::string commands = "{\"cmd\":\"advance\",\"ms\":1000}\n{\"cmd\":\"widget\",\"name\":\"" +
+                                 std::string(c.widget) + "\"}\n";
+    ASSERT_EQ(run(c.args, commands), 0) << err;
+    const std::string last = out.substr(out.rfind('\n', out.size() - 2) + 1);
+    const nlohmann::json answer = nlohmann::json::parse(last, nullptr, false);
+    ASSERT_TRUE(answer.is_object() && answer.value("ok", false)) << out;
+    const nlohmann::json& w = answer["widget"];
+    EXPECT_EQ(w["kind"], "list");
+    EXPECT_EQ(w["name"], c.widget);
+    EXPECT_EQ(w["props"]["caption"], c.title);
+    for (const char* beside : {"rows", "caption", "scroll", "back_button", "sliding"}) {
+      EXPECT_FALSE(w.contains(beside)) << beside;
+    }
+    const nlohmann::json& list = w["list"];
+    ASSERT_TRUE(list.is_object()) << w.dump();
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : list.items()) keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"Name", "back_button", "rows", "scroll", "sliding"}));
+    EXPECT_EQ(list["Name"], c.name);
+    ASSERT_TRUE(list["rows"].is_array());
+    ASSERT_EQ(list["rows"].size(), c.rows);
+    for (const auto& row : list["rows"]) {
+      EXPECT_EQ(row.size(), 3u) << row;
+      EXPECT_TRUE(row["caption"].is_string() && row["iconL"].is_number_integer() && row["iconR"].is_number_integer())
+          << row;
+    }
+    EXPECT_EQ(list["rows"][0]["caption"], c.first_row);
+  }
 }
 
 }  // namespace

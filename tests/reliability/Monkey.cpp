@@ -64,11 +64,14 @@ void scan_node(const json& node, Scan& out) {
     ++out.widget_names[name];
     if (name == Menu_List && node.contains("list")) {
       const json& list = node["list"];
-      out.menu_list_name = list.is_string() ? list.get<std::string>() : list.is_object() ? list.value("Name", "") : "";
+      out.menu_list_name = list.is_object() && list.contains("Name") && list["Name"].is_string()
+                               ? list["Name"].get<std::string>()
+                               : "";
     }
   }
-  if (name == "List_Widget" && node.contains("rows") && node["rows"].is_array()) {
-    for (const auto& row : node["rows"]) {
+  if (name == "List_Widget" && node.contains("list") && node["list"].is_object() && node["list"].contains("rows") &&
+      node["list"]["rows"].is_array()) {
+    for (const auto& row : node["list"]["rows"]) {
       if (row.is_object() && row.contains("caption") && row["caption"].is_string()) {
         out.dialog_rows.push_back(row["caption"].get<std::string>());
       }

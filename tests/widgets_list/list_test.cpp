@@ -117,7 +117,7 @@ class List_Test : public ::testing::Test {
   std::vector<std::string> captions(const List& list) {
     std::vector<std::string> out;
     const nlohmann::json described = list.describe();
-    for (const auto& row : described["rows"]) out.push_back(row["caption"].get<std::string>());
+    for (const auto& row : described["list"]["rows"]) out.push_back(row["caption"].get<std::string>());
     return out;
   }
   // How far the rows are moved sideways from the list's left edge.
@@ -515,10 +515,10 @@ TEST_F(List_Test, UpdateRedrawsFromTheItemsAndKeepsTheScrollPosition) {
   list->scroll_to(120);
   items->items[4].caption = "Changed";
   items->items[4].iconR = 28;
-  EXPECT_EQ(list->describe()["rows"][4]["caption"], "Item 5");  // drawn rows: not before the refresh
+  EXPECT_EQ(list->describe()["list"]["rows"][4]["caption"], "Item 5");  // drawn rows: not before the refresh
   list->update();
-  EXPECT_EQ(list->describe()["rows"][4]["caption"], "Changed");
-  EXPECT_EQ(list->describe()["rows"][4]["iconR"], 28);
+  EXPECT_EQ(list->describe()["list"]["rows"][4]["caption"], "Changed");
+  EXPECT_EQ(list->describe()["list"]["rows"][4]["iconR"], 28);
   EXPECT_FLOAT_EQ(list->scroll(), 120);
   EXPECT_FALSE(list->sliding());
 
@@ -543,7 +543,7 @@ TEST_F(List_Test, TheEventsItemIsTheSharedRecordAndItsChangesShowAfterUpdate) {
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(items->items[1].iconR, 28);
   EXPECT_EQ(items->items[0].iconR, 20);
-  const auto rows = list->describe()["rows"];
+  const auto rows = list->describe()["list"]["rows"];
   EXPECT_EQ(rows[0]["iconR"], 20);
   EXPECT_EQ(rows[1]["iconR"], 28);
   EXPECT_EQ(rows[2]["iconR"], 20);
@@ -564,7 +564,7 @@ TEST_F(List_Test, SetReplacesListAndTitleAtOnceScrolledToTheTop) {
   EXPECT_EQ(captions(*list)[0], "New 1");
   EXPECT_EQ(list->scroll(), 0);
   EXPECT_EQ(list->props()["caption"], "Menu Principal");
-  EXPECT_EQ(list->describe()["caption"], "Menu Principal");
+  EXPECT_EQ(list->describe()["props"]["caption"], "Menu Principal");
   EXPECT_FLOAT_EQ(slide_offset(*list), 0);
 
   // During a slide: the slide stops, the new list stands at rest.
@@ -582,7 +582,7 @@ TEST_F(List_Test, SetReplacesListAndTitleAtOnceScrolledToTheTop) {
 TEST_F(List_Test, SetCaptionByNameRedrawsTheTitle) {
   List* list = make(options(make_list("Main", 4)));
   ASSERT_TRUE(toolkit.set_caption("Test_List", "Changed Title"));
-  EXPECT_EQ(list->describe()["caption"], "Changed Title");
+  EXPECT_EQ(list->describe()["props"]["caption"], "Changed Title");
   const auto* text = platform::find_topmost_text(stage.root(), "Changed Title");
   ASSERT_NE(text, nullptr);
 }

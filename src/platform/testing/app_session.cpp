@@ -71,10 +71,6 @@ App_Session::~App_Session() {
 
 nlohmann::json App_Session::state() { return app_->state(); }
 
-const Node* App_Session::find_widget(const std::string& name) { return app_->find_widget(*stage_, name); }
-
-void App_Session::annotate(const Node& node, nlohmann::json& out) { app_->annotate(node, out); }
-
 std::vector<std::string> App_Session::console_lines() {
   return capturing_console_ ? capturing_console_->lines() : std::vector<std::string>{};
 }

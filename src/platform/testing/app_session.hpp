@@ -41,12 +41,9 @@ class Hosted_App {
   virtual ~Hosted_App() = default;
   // {"flags":{...},"settings":{...},"language":N}
   virtual nlohmann::json state() { return nlohmann::json::object(); }
-  // The root node of the widget of that name; by default the first node of that name.
-  virtual const Node* find_widget(const Stage& stage, const std::string& name) {
-    return find_named(stage.root(), name);
-  }
-  // Adds a widget's kind, properties and list rows to its node in tree dumps.
-  virtual void annotate(const Node&, nlohmann::json&) {}
+  // The app's widgets (its widget toolkit), through which the driver finds widgets by name
+  // and dumps describe them; nullptr when the app has none.
+  virtual Widget_Directory* widgets() { return nullptr; }
 };
 
 using App_Builder = std::function<std::unique_ptr<Hosted_App>(App_Context&)>;
@@ -83,8 +80,7 @@ class App_Session : public Driver_Adapter {
   Stage& stage() override { return *stage_; }
   Scene_Manager* scenes() override { return scenes_.get(); }
   nlohmann::json state() override;
-  const Node* find_widget(const std::string& name) override;
-  void annotate(const Node& node, nlohmann::json& out) override;
+  Widget_Directory* widgets() override { return app_->widgets(); }
   std::vector<std::string> console_lines() override;
   std::string analytics_key() override { return analytics_.key(); }
   std::vector<std::string> analytics_events() override { return analytics_.events(); }
