@@ -44,7 +44,6 @@ Scene_Manager::Scene_Manager(Stage& stage) : stage_(stage), token_(std::make_sha
 Scene_Manager::~Scene_Manager() {
   remove_all();
   stage_.clock().cancel(finish_timer_);
-  stage_.clock().cancel(cleanup_timer_);
 }
 
 void Scene_Manager::register_scene(const std::string& name, Factory factory) {
@@ -163,15 +162,9 @@ void Scene_Manager::remove(const std::string& name) {
   if (name == current_) current_.clear();
   live->scene->destroy();
   live->view->remove_self();
-  // The scene object may be running the call that removed it; it is deleted on the next step.
-  dead_.push_back(std::move(live->scene));
-  if (!cleanup_timer_) {
-    std::weak_ptr<void> owner = token_;
-    cleanup_timer_ = stage_.clock().after(0, [this] {
-      cleanup_timer_ = 0;
-      dead_.clear();
-    }, owner);
-  }
+  // The scene object may be running the call that removed it (its show, a handler of its
+  // view): it is deleted with the removed nodes, once the current event or step has finished.
+  stage_.deletions().defer(std::move(live->scene));
 }
 
 void Scene_Manager::remove_hidden() {
@@ -184,7 +177,7 @@ void Scene_Manager::remove_hidden() {
 
 void Scene_Manager::remove_all() {
   while (!live_.empty()) remove(live_.back()->name);
-  dead_.clear();
+  stage_.collect_garbage();
 }
 
 std::string Scene_Manager::current() const { return changing() ? incoming_ : current_; }

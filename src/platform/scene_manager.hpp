@@ -61,8 +61,9 @@ class Scene_Manager {
   void remove(const std::string& name);
   // Destroys every scene that is not the current one and not part of a running change.
   void remove_hidden();
-  // Destroys every scene, newest first, and ends a running change (for shutting down while
-  // the services the scenes use still exist).
+  // Destroys every scene, newest first, ends a running change and deletes what the stage
+  // holds for deletion (for shutting down while the services the scenes use still exist;
+  // never from a handler).
   void remove_all();
 
   // The scene last gone to (the one coming in during a change); "" before the first.
@@ -82,11 +83,9 @@ class Scene_Manager {
   std::shared_ptr<char> token_;  // the manager's life, held weakly by its timers
   std::map<std::string, Factory> factories_;
   std::vector<std::unique_ptr<Live>> live_;
-  std::vector<std::unique_ptr<Scene>> dead_;  // removed scenes, deleted on the next step
   std::string current_;
   std::string incoming_;
   Timer_Id finish_timer_ = 0;
-  Timer_Id cleanup_timer_ = 0;
 };
 
 }  // namespace platform

@@ -57,8 +57,7 @@ bool Stage::dispatch_touch(const Touch_Event& event) {
   }
   if (auto it = focus_of(event.finger); it != focus_.end()) {
     // The rest of the touch belongs to the focus holder; once it is gone, to nobody.
-    Node* node = it->node;
-    if (!it->life.expired() && node->alive()) {
+    if (Node* node = it->node.get()) {
       taken = true;
       if (node->on_touch) {
         Touch_Handler handler = node->on_touch;
@@ -66,15 +65,15 @@ bool Stage::dispatch_touch(const Touch_Event& event) {
       }
     }
   } else {
-    std::vector<Node*> hits;
-    collect_hits(*root_, event.position, hits);
-    std::vector<std::weak_ptr<void>> lives;
-    lives.reserve(hits.size());
-    for (Node* n : hits) lives.push_back(n->life());
-    for (std::size_t i = 0; i < hits.size(); ++i) {
-      if (lives[i].expired() || !hits[i]->alive() || !hits[i]->on_touch) continue;
-      Touch_Handler handler = hits[i]->on_touch;
-      if (handler(*hits[i], event)) {
+    std::vector<Node*> hit_nodes;
+    collect_hits(*root_, event.position, hit_nodes);
+    // A handler may remove nodes further down the list: each is reached only while it lives.
+    const std::vector<Weak_Ref<Node>> hits(hit_nodes.begin(), hit_nodes.end());
+    for (const Weak_Ref<Node>& hit : hits) {
+      Node* node = hit.get();
+      if (node == nullptr || !node->on_touch) continue;
+      Touch_Handler handler = node->on_touch;
+      if (handler(*node, event)) {
         taken = true;
         break;
       }
@@ -90,7 +89,7 @@ bool Stage::dispatch_touch(const Touch_Event& event) {
 void Stage::set_focus(Node* node, int finger) {
   focus_.erase(std::remove_if(focus_.begin(), focus_.end(), [finger](const Focus& f) { return f.finger == finger; }),
                focus_.end());
-  if (node != nullptr) focus_.push_back({finger, node->life(), node});
+  if (node != nullptr) focus_.push_back({finger, node});
 }
 
 Listener_Id Stage::add_key_listener(Key_Listener listener) {
@@ -164,19 +163,12 @@ void Stage::remove_frame_listener(Listener_Id id) {
                          frame_listeners_.end());
 }
 
-void Stage::collect_garbage() {
-  // Destructors may remove further nodes; keep going until nothing is left.
-  while (!graveyard_.empty()) {
-    std::vector<std::unique_ptr<Node>> batch = std::move(graveyard_);
-    graveyard_.clear();
-    batch.clear();
-  }
-}
+void Stage::collect_garbage() { deletions_.flush(); }
 
 void Stage::bury(std::unique_ptr<Node> node) {
   if (!node) return;
   if (node->alive()) node->mark_removed();
-  graveyard_.push_back(std::move(node));
+  deletions_.defer(std::move(node));
 }
 
 }  // namespace platform

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/deletion_queue.hpp"
 #include "platform/display.hpp"
 #include "platform/text_layout.hpp"
 #include "platform/time.hpp"
 #include "platform/transition.hpp"
+#include "platform/weak_ref.hpp"
 
 namespace platform {
 
@@ -68,10 +70,14 @@ class Stage {
   Listener_Id add_frame_listener(std::function<void(double now_ms)> fn);
   void remove_frame_listener(Listener_Id id);
 
-  // Destroys the nodes removed since the last call (called after every event and frame step).
+  // Deletes what was let go of since the last call: removed nodes, destroyed widgets, removed
+  // scenes (called after every event and frame step, outside any handler).
   void collect_garbage();
-  // Nodes removed and not yet destroyed; a removed node's descendants count as removed.
+  // Takes a removed node to delete at the next collection; its descendants count as removed.
   void bury(std::unique_ptr<Node> node);
+  // The one queue of objects whose deletion waits for the next collection: whatever may be
+  // running one of its own handlers when it is let go of goes here.
+  Deletion_Queue& deletions() { return deletions_; }
 
   // The topmost visible node under `p` that has a touch handler (for drivers and tests).
   Node* hit(Point p);
@@ -82,11 +88,10 @@ class Stage {
   std::unique_ptr<Group> root_;
   Frame_Clock clock_;
   Transitions transitions_;
-  std::vector<std::unique_ptr<Node>> graveyard_;
+  Deletion_Queue deletions_;
   struct Focus {
     int finger;
-    std::weak_ptr<void> life;
-    Node* node;
+    Weak_Ref<Node> node;
   };
   std::vector<Focus> focus_;
   std::vector<std::pair<Listener_Id, Key_Listener>> key_listeners_;

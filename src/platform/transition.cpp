@@ -6,8 +6,7 @@ namespace platform {
 
 struct Transitions::Running {
   Transition_Id id = 0;
-  Node* target = nullptr;
-  std::weak_ptr<void> life;
+  Weak_Ref<Node> target;
   Tween tween;
   double start_ms = 0;  // when the values begin to move (after the delay)
   bool started = false;
@@ -19,7 +18,7 @@ struct Transitions::Running {
   std::vector<Channel> channels;
   bool done = false;  // finished or cancelled; skipped by the step that is running
 
-  bool target_alive() const { return !life.expired() && target->alive(); }
+  bool target_alive() const { return target.get() != nullptr; }
 
   // Captures the start values when the transition begins to move.
   void begin() {
@@ -45,8 +44,7 @@ struct Transitions::Running {
 Transition_Id Transitions::to(Node& target, Tween tween) {
   auto running = std::make_shared<Running>();
   running->id = next_id_++;
-  running->target = &target;
-  running->life = target.life();
+  running->target = target;
   running->start_ms = now_ + std::max(0.0, tween.delay_ms);
   running->tween = std::move(tween);
   if (running->tween.delay_ms <= 0) running->begin();
@@ -63,9 +61,9 @@ void Transitions::cancel(Transition_Id id) {
 
 void Transitions::cancel_all(const Node& target) {
   for (auto& r : running_) {
-    if (r->target == &target) r->done = true;
+    if (r->target.get() == &target) r->done = true;
   }
-  std::erase_if(running_, [&target](const std::shared_ptr<Running>& r) { return r->target == &target; });
+  std::erase_if(running_, [](const std::shared_ptr<Running>& r) { return r->done; });
 }
 
 void Transitions::step(double now_ms) {

@@ -9,6 +9,7 @@
 
 #include "platform/display.hpp"
 #include "platform/easing.hpp"
+#include "platform/weak_ref.hpp"
 
 namespace platform {
 

@@ -85,13 +85,14 @@ Confirm_Dialog::Confirm_Dialog(const Creation& creation, Confirm_Dialog_Options 
     b.icon = entry.icon;
     b.text_align = platform::Align::center;
     const int position = i + 1;
-    b.on_release = [this, position, life = life()](Button_Event&) {
-      if (life.expired()) return;
-      if (options_.on_release) {
-        auto handler = options_.on_release;
-        handler(position, *this);
+    b.on_release = [self = platform::Weak_Ref<Confirm_Dialog>(this), position](Button_Event&) {
+      Confirm_Dialog* dialog = self.get();
+      if (dialog == nullptr) return;
+      if (dialog->options_.on_release) {
+        auto handler = dialog->options_.on_release;
+        handler(position, *dialog);
       }
-      if (!life.expired()) destroy();
+      if (self) dialog->destroy();
     };
     toolkit().create<Button>(std::move(b));
   }

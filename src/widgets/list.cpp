@@ -192,9 +192,8 @@ void List::set_list(List_Ptr list, std::string_view direction) {
   slide_sign_ = direction == "right" ? 1.0f : -1.0f;
   phase_ = Slide::out;
   slide_start_ms_ = stage().clock().now_ms();
-  const std::weak_ptr<void> rows_life = content_->life();
-  slide_listener_ = stage().add_frame_listener([this, rows_life](double now_ms) {
-    if (rows_life.expired()) {
+  slide_listener_ = stage().add_frame_listener([this, rows = platform::Weak_Ref<platform::Group>(content_)](double now_ms) {
+    if (!rows) {
       stop_slide_listener();
       return;
     }
@@ -319,11 +318,10 @@ bool List::on_rows_touch(const platform::Touch_Event& event) {
 void List::fire(const List_Handler& handler, int index) {
   if (!handler) return;
   List_Ptr list = drawn_;
-  const std::weak_ptr<void> shown = group().life();
   stage().clock().after(
       select_delay_ms,
-      [this, handler, list, index, shown] {
-        if (shown.expired()) return;
+      [this, handler, list, index, shown = platform::Weak_Ref<platform::Group>(group())] {
+        if (!shown) return;
         if (index < 0 || static_cast<std::size_t>(index) >= list->items.size()) return;
         const std::string widget_name = name();
         List_Handler run = handler;
@@ -372,12 +370,12 @@ bool List::on_back_touch(platform::Node& self, const platform::Touch_Event& even
 // The back button's action: the app's handler first, then a slide to the right to the
 // parentList of the shown list as it stands after the handler.
 void List::press_back() {
-  const std::weak_ptr<void> alive = life();
+  const platform::Weak_Ref<List> self(this);
   if (options_.on_back_button) {
     List_Back_Handler run = options_.on_back_button;
     List_Back_Event event{*this, shown_, name()};
     run(event);
-    if (alive.expired()) return;
+    if (!self) return;
   }
   if (shown_ && shown_->parentList) set_list(shown_->parentList, "right");
 }

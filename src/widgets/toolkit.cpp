@@ -23,9 +23,9 @@ bool is_inside(const platform::Node* node, const platform::Node* ancestor) {
 Toolkit::Toolkit(platform::Stage& stage, platform::Console& console) : stage_(stage), console_(console) {}
 
 Toolkit::~Toolkit() {
-  flush_pending_ = true;  // nothing more to schedule on the clock
   destroy_all();
-  graveyard_.clear();
+  // The widgets let go of wait in the stage's deletion queue and refer to this toolkit.
+  stage_.collect_garbage();
 }
 
 void Toolkit::add_theme_record(Theme record) {
@@ -103,9 +103,9 @@ void Toolkit::forget_dead() {
   // A widget whose display group went with its parent (a removed scene view or dialog group)
   // is gone: its name is free again.
   for (auto it = widgets_.begin(); it != widgets_.end();) {
-    if (it->second->group_life_.expired()) {
+    if (it->second->group_.expired()) {
       it->second->life_.reset();
-      graveyard_.push_back(std::move(it->second));
+      stage_.deletions().defer(std::move(it->second));
       it = widgets_.erase(it);
     } else {
       ++it;
@@ -122,7 +122,7 @@ Widget* Toolkit::find(const std::string& name) {
 Widget* Toolkit::widget_of(const platform::Node& node) {
   forget_dead();
   std::unordered_map<const platform::Node*, Widget*> by_group;
-  for (const auto& [name, widget] : widgets_) by_group[widget->group_] = widget.get();
+  for (const auto& [name, widget] : widgets_) by_group[widget->group_.get()] = widget.get();
   for (const platform::Node* n = &node; n != nullptr; n = n->parent()) {
     const auto it = by_group.find(n);
     if (it != by_group.end()) return it->second;
@@ -133,14 +133,14 @@ Widget* Toolkit::widget_of(const platform::Node& node) {
 std::vector<std::string> Toolkit::names() const {
   std::vector<std::string> out;
   for (const auto& [name, widget] : widgets_) {
-    if (!widget->group_life_.expired()) out.push_back(name);
+    if (!widget->group_.expired()) out.push_back(name);
   }
   return out;
 }
 
 void Toolkit::annotate(const platform::Node& node, nlohmann::json& out) {
   const auto it = widgets_.find(node.name);
-  if (it == widgets_.end() || it->second->group_ != &node || it->second->group_life_.expired()) return;
+  if (it == widgets_.end() || it->second->group_.get() != &node) return;
   out.update(it->second->describe());
 }
 
@@ -173,10 +173,11 @@ void Toolkit::destroy(Widget& widget) {
   widget.life_.reset();  // from here on the widget counts as destroyed
   // First every widget inside this one (a window's buttons, lists, texts).
   std::vector<std::string> inside;
-  if (!widget.group_life_.expired()) {
+  if (const platform::Group* group = widget.group_.get()) {
     for (const auto& [name, other] : widgets_) {
-      if (other.get() == &widget || other->destroyed() || other->group_life_.expired()) continue;
-      if (is_inside(other->group_, widget.group_)) inside.push_back(name);
+      if (other.get() == &widget || other->destroyed()) continue;
+      const platform::Group* other_group = other->group_.get();
+      if (other_group != nullptr && is_inside(other_group, group)) inside.push_back(name);
     }
   }
   for (const std::string& name : inside) {
@@ -184,35 +185,18 @@ void Toolkit::destroy(Widget& widget) {
     if (child != widgets_.end()) destroy(*child->second);
   }
   widget.removing();
-  if (!widget.group_life_.expired()) widget.group_->remove_self();
+  if (platform::Group* group = widget.group_.get()) group->remove_self();
   const auto self = widgets_.find(widget.name());
   if (self != widgets_.end() && self->second.get() == &widget) {
-    graveyard_.push_back(std::move(self->second));
+    // The widget object may be running one of its own handlers: it is deleted once the
+    // current event or frame step has finished.
+    stage_.deletions().defer(std::move(self->second));
     widgets_.erase(self);
-  }
-  // The widget object may be running one of its own handlers: it is deleted once the current
-  // event has finished.
-  if (!flush_pending_) {
-    flush_pending_ = true;
-    std::weak_ptr<char> life = life_;
-    stage_.clock().after(
-        0,
-        [this, life] {
-          if (!life.expired()) flush_graveyard();
-        },
-        life_);
   }
 }
 
 void Toolkit::destroy_all() {
   while (!widgets_.empty()) destroy(*widgets_.begin()->second);
-}
-
-void Toolkit::flush_graveyard() {
-  flush_pending_ = false;
-  std::vector<std::unique_ptr<Widget>> batch = std::move(graveyard_);
-  graveyard_.clear();
-  batch.clear();
 }
 
 }  // namespace widgets

@@ -68,7 +68,8 @@ class Toolkit : public platform::Widget_Directory {
   // when there is none.
   bool set_caption(const std::string& name, const std::string& text);
   // Destroys the widget of that name (a window with every widget in it) and frees the names;
-  // false when there is none.
+  // false when there is none. The widget leaves the screen at once; the object is deleted at
+  // the stage's next collection, so this is safe inside the widget's own handlers.
   bool destroy(const std::string& name);
   void destroy(Widget& widget);
   // Destroys every widget.
@@ -78,17 +79,12 @@ class Toolkit : public platform::Widget_Directory {
   std::optional<Creation> prepare(const Widget_Options& options, std::string_view kind);
   void adopt(std::unique_ptr<Widget> widget);
   void forget_dead();
-  void flush_graveyard();
 
   platform::Stage& stage_;
   platform::Console& console_;
   std::map<std::string, Theme> records_;
   std::map<std::string, std::unique_ptr<Theme>> themes_;
   std::map<std::string, std::unique_ptr<Widget>> widgets_;
-  // Destroyed widgets wait here until the current event has finished.
-  std::vector<std::unique_ptr<Widget>> graveyard_;
-  bool flush_pending_ = false;
-  std::shared_ptr<char> life_ = std::make_shared<char>();
 };
 
 }  // namespace widgets

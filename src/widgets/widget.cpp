@@ -76,14 +76,14 @@ Widget::Widget(const Creation& creation, const Widget_Options& options)
   if (options.width) p["width"] = options.width->to_json();
   if (options.height) p["height"] = options.height->to_json();
   placement_.extra = nullptr;
-  group_ = &creation.parent.add<platform::Group>();
-  group_->name = name_;
-  group_life_ = group_->life();
-  if (!enabled_) group_->alpha = theme_.WidgetDisabledAlpha;
+  auto& group = creation.parent.add<platform::Group>();
+  group.name = name_;
+  if (!enabled_) group.alpha = theme_.WidgetDisabledAlpha;
+  group_ = group;
 }
 
 Widget::~Widget() {
-  if (!group_life_.expired()) group_->remove_self();
+  if (platform::Group* group = group_.get()) group->remove_self();
 }
 
 std::string Widget::caption() const {
@@ -109,7 +109,7 @@ nlohmann::json Widget::describe() const { return {{"kind", std::string(kind())},
 
 void Widget::set_enabled(bool on) {
   enabled_ = on;
-  if (!group_life_.expired()) group_->alpha = on ? 1.0f : theme_.WidgetDisabledAlpha;
+  if (platform::Group* group = group_.get()) group->alpha = on ? 1.0f : theme_.WidgetDisabledAlpha;
 }
 
 void Widget::destroy() { toolkit_.destroy(*this); }

@@ -17,6 +17,7 @@
 
 #include "platform/display.hpp"
 #include "platform/stage.hpp"
+#include "platform/weak_ref.hpp"
 #include "widgets/theme.hpp"
 
 namespace widgets {
@@ -108,7 +109,8 @@ class Widget {
   // The same record, for holders that may outlive the widget.
   std::shared_ptr<Props> shared_props() const { return props_; }
 
-  // The widget's root group, named after the widget, inside its parent group.
+  // The widget's root group, named after the widget, inside its parent group; only while it
+  // is on the stage (it may go with a parent group before the toolkit notices).
   platform::Group& group() const { return *group_; }
   Toolkit& toolkit() const { return toolkit_; }
   const Theme& theme() const { return theme_; }
@@ -163,8 +165,7 @@ class Widget {
   const Theme& theme_;
   std::string name_;
   std::shared_ptr<Props> props_;
-  platform::Group* group_ = nullptr;
-  std::weak_ptr<void> group_life_;
+  platform::Weak_Ref<platform::Group> group_;
   Window* window_ = nullptr;
   platform::Box area_;
   platform::Box frame_;

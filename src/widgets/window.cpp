@@ -36,8 +36,7 @@ Window::Window(const Creation& creation, Window_Options options)
     shade.fill = platform::Fill::solid({0, 0, 0, 1});
     shade.alpha = 0;
     shade.on_touch = [](platform::Node&, const platform::Touch_Event&) { return true; };
-    shading_ = &shade;
-    shading_life_ = shade.life();
+    shading_ = shade;
     parent.adopt(std::move(self));
     platform::Tween fade;
     fade.alpha = modal_alpha;
@@ -67,11 +66,11 @@ Window::Window(const Creation& creation, Window_Options options)
 }
 
 Window::~Window() {
-  if (!shading_life_.expired()) shading_->remove_self();
+  if (platform::Rect* shading = shading_.get()) shading->remove_self();
 }
 
 void Window::removing() {
-  if (!shading_life_.expired()) shading_->remove_self();
+  if (platform::Rect* shading = shading_.get()) shading->remove_self();
 }
 
 platform::Box Window::body_area() const {
@@ -79,7 +78,7 @@ platform::Box Window::body_area() const {
   return {0, 0, f.w, std::max(0.0f, f.h - title_height)};
 }
 
-platform::Rect* Window::shading() const { return shading_life_.expired() ? nullptr : shading_; }
+platform::Rect* Window::shading() const { return shading_.get(); }
 
 void Window::build_frame() {
   const Theme& t = theme();
@@ -128,9 +127,11 @@ void Window::build_title() {
     platform::Image* box = add_piece(*title_group_, t, t.Frame_Win_CloseButton, {f.w - title_height, 0, title_height, title_height});
     if (box != nullptr) {
       box->name = name() + "_Close";
-      box->on_touch = [this, box, life = life()](platform::Node&, const platform::Touch_Event& event) {
-        if (life.expired()) return true;
-        const Theme& th = theme();
+      box->on_touch = [self = platform::Weak_Ref<Window>(this), box](platform::Node&,
+                                                                   const platform::Touch_Event& event) {
+        Window* window = self.get();
+        if (window == nullptr) return true;
+        const Theme& th = window->theme();
         const bool in = inside(*box, box->width, box->height, event.position);
         const auto look = [&](bool down) {
           const auto rect = th.piece(down ? th.Frame_Win_CloseButtonDown : th.Frame_Win_CloseButton);
@@ -138,16 +139,16 @@ void Window::build_title() {
         };
         switch (event.phase) {
           case platform::Touch_Phase::began:
-            if (!enabled()) return true;
-            stage().set_focus(box, event.finger);
+            if (!window->enabled()) return true;
+            window->stage().set_focus(box, event.finger);
             look(true);
             break;
           case platform::Touch_Phase::moved: look(in); break;
           case platform::Touch_Phase::ended:
             look(false);
-            if (in && enabled() && on_close_) {
-              auto handler = on_close_;
-              handler(*this);
+            if (in && window->enabled() && window->on_close_) {
+              auto handler = window->on_close_;
+              handler(*window);
             }
             break;
           case platform::Touch_Phase::cancelled: look(false); break;
@@ -164,7 +165,7 @@ bool Window::on_frame_touch(const platform::Touch_Event& event) {
 }
 
 void Window::to_front() {
-  if (!shading_life_.expired()) shading_->to_front();
+  if (platform::Rect* shading = shading_.get()) shading->to_front();
   group().to_front();
 }
 

@@ -60,8 +60,7 @@ class Window : public Widget {
   platform::Group* frame_group_ = nullptr;
   platform::Group* title_group_ = nullptr;
   platform::Group* body_ = nullptr;
-  platform::Rect* shading_ = nullptr;
-  std::weak_ptr<void> shading_life_;
+  platform::Weak_Ref<platform::Rect> shading_;
   std::function<void(Window&)> on_close_;
 };
 
