@@ -162,16 +162,14 @@ class Conductor_Ampacity : public platform::Scene {
   void destroy() override {
     if (App_.Has_Keyboard()) App_.Keyboard().Clear_Keyboard();
     for (Owned_Button* button : {&Submit_, &Help_, &Back_, &Material_, &Rating_, &Ambient_, &Current_}) {
-      if (button->Widget && !button->Life.expired()) button->Widget->destroy();
-      button->Widget = nullptr;
+      if (widgets::Button* widget = button->get()) widget->destroy();
+      button->reset();
     }
   }
 
  private:
-  struct Owned_Button {
-    widgets::Button* Widget = nullptr;
-    std::weak_ptr<void> Life;
-  };
+  // A button of this screen, empty once it has been destroyed.
+  using Owned_Button = platform::Weak_Ref<widgets::Button>;
 
   static widgets::List_Item Unmarked_Item(const std::string& caption) {
     widgets::List_Item item;
@@ -219,10 +217,7 @@ class Conductor_Ampacity : public platform::Scene {
     options.text_align = align;
     options.extra = std::move(extra);
     options.on_release = Unless_A_Dialog_Is_Open(std::move(on_release));
-    Owned_Button owned;
-    owned.Widget = App_.Toolkit().create<widgets::Button>(std::move(options));
-    if (owned.Widget) owned.Life = owned.Widget->life();
-    return owned;
+    return App_.Toolkit().create<widgets::Button>(std::move(options));
   }
 
   // A selector: centred, Selector_Width wide, no icon, text centred, nothing selected yet.
@@ -233,7 +228,8 @@ class Conductor_Ampacity : public platform::Scene {
   }
 
   static widgets::Props* Props_Of(const Owned_Button& button) {
-    return button.Widget && !button.Life.expired() ? &button.Widget->props() : nullptr;
+    widgets::Button* widget = button.get();
+    return widget != nullptr ? &widget->props() : nullptr;
   }
 
   // Back goes to the main menu only once it has been removed (not during the slide in).

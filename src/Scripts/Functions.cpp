@@ -62,11 +62,10 @@ Functions::Dialog_Group Functions::Open_Dialog(const std::string& name, std::fun
   if (!name.empty()) group.name = name;
   Common_Window_Active = true;
   if (close) Set_Close_Current_Window_Hook(std::move(close));
-  return Dialog_Group{&group, group.life()};
+  return group;
 }
 
 void Functions::Remove_Dialog_Group(Dialog_Group& group) {
-  if (group.Group && !group.Life.expired()) group.Group->remove_self();
-  group.Group = nullptr;
-  group.Life.reset();
+  if (platform::Group* shown = group.get()) shown->remove_self();
+  group.reset();
 }

@@ -135,11 +135,8 @@ class Functions {
   // The back-key handler (Functions_Back_Key.cpp): true when it handled the key.
   bool Handle_Back_Key(const platform::Key_Event& event);
 
-  // The display group of one open dialog, and the token that expires when the group goes.
-  struct Dialog_Group {
-    platform::Group* Group = nullptr;
-    std::weak_ptr<void> Life;
-  };
+  // The display group of one open dialog, empty once the group has gone.
+  using Dialog_Group = platform::Weak_Ref<platform::Group>;
   // Opens a dialog: a new display group on top of the stage's root (named `name` unless empty),
   // Common_Window_Active set and, given a `close` function, the close-current-window hook
   // pointed at it.

@@ -52,7 +52,7 @@ void Functions::Show_Contact_Window() {
   const Language_Table& language = *Language;
 
   widgets::Window_Options window =
-      Dialog_Window_Options(Contact_Window_Name, *state->Dialog.Group, language.Entry(29), 9, close);
+      Dialog_Window_Options(Contact_Window_Name, *state->Dialog, language.Entry(29), 9, close);
   window.x = "center";
   window.y = "center";
   window.width = "85%";
@@ -100,7 +100,7 @@ void Functions::Show_Contact_Window() {
 
 void Functions::Contact_Window_State::Open_Form(Functions& fn) {
   const std::shared_ptr<Contact_Window_State> state = fn.Contact_Window_;
-  if (!state || state->Form_Open || state->Dialog.Life.expired()) return;
+  if (!state || state->Form_Open || state->Dialog.expired()) return;
 
   fn.Set_Close_Current_Window_Hook([&fn] { Close_Form(fn); });
   state->Form_Open = true;
@@ -111,7 +111,7 @@ void Functions::Contact_Window_State::Open_Form(Functions& fn) {
   const float form_width = visible.w - 40;
   const float form_height = visible.h - 40;
 
-  widgets::Window_Options window = Dialog_Window_Options(Contact_Form_Window_Name, *state->Dialog.Group,
+  widgets::Window_Options window = Dialog_Window_Options(Contact_Form_Window_Name, *state->Dialog,
                                                          language.Entry(33), 9, [&fn] { Close_Form(fn); });
   window.x = "center";
   window.y = visible.y + 20;

@@ -55,15 +55,13 @@ std::string Selection_Text(const nlohmann::json& props) {
 
 struct Functions::Input_Window_State {
   Dialog_Group Dialog;
-  widgets::Window* Window = nullptr;
-  std::weak_ptr<void> Window_Life;
-  widgets::Input_Field* Field = nullptr;
-  std::weak_ptr<void> Field_Life;
+  platform::Weak_Ref<widgets::Window> Window;
+  platform::Weak_Ref<widgets::Input_Field> Field;
 };
 
 void Functions::Show_Input_Window(const Input_Window_Options& options) {
   // The same dialog twice would clash over its widget names and orphan the open one.
-  if (Input_Window_ && !Input_Window_->Window_Life.expired()) return;
+  if (Input_Window_ && Input_Window_->Window) return;
   const std::shared_ptr<widgets::Props> button = options.Button.Props;
   const std::string short_text = options.Button_Short_Text;
   widgets::Toolkit& toolkit = App_.Toolkit();
@@ -77,9 +75,9 @@ void Functions::Show_Input_Window(const Input_Window_Options& options) {
   // second call finds nothing left.
   auto close = [this, weak] {
     if (auto s = weak.lock()) {
-      if (!s->Window_Life.expired()) s->Window->destroy();
-      s->Window_Life.reset();
-      s->Field_Life.reset();
+      if (widgets::Window* shown = s->Window.get()) shown->destroy();
+      s->Window.reset();
+      s->Field.reset();
       Remove_Dialog_Group(s->Dialog);
     }
     Common_Window_Active = false;
@@ -92,17 +90,16 @@ void Functions::Show_Input_Window(const Input_Window_Options& options) {
   const float window_height = visible.h - 200;
 
   widgets::Window_Options window =
-      Dialog_Window_Options(Window_Name, *state->Dialog.Group, options.Window_Caption, Window_Icon, close);
+      Dialog_Window_Options(Window_Name, *state->Dialog, options.Window_Caption, Window_Icon, close);
   window.x = visible.x + Window_Inset;
   window.y = visible.y + Window_Inset;
   window.width = window_width;
   window.height = window_height;
   state->Window = toolkit.create<widgets::Window>(std::move(window));
-  if (state->Window == nullptr) {
+  if (!state->Window) {
     close();
     return;
   }
-  state->Window_Life = state->Window->life();
 
   widgets::Input_Field_Options field;
   field.name = Field_Name;
@@ -120,13 +117,11 @@ void Functions::Show_Input_Window(const Input_Window_Options& options) {
   field.on_touch_began = [this](widgets::Input_Field& input, const platform::Touch_Event&) {
     if (App_.Has_Keyboard()) App_.Keyboard().Show_User_Input(Field_Name, input.text());
   };
-  state->Field = toolkit.create<widgets::Input_Field>(std::move(field));
-  if (state->Field != nullptr) {
-    state->Field_Life = state->Field->life();
-    if (button) {
-      const std::string prefill = Selection_Text(*button);
-      if (!prefill.empty()) state->Field->set_text(prefill);
-    }
+  widgets::Input_Field* input = toolkit.create<widgets::Input_Field>(std::move(field));
+  state->Field = input;
+  if (input != nullptr && button) {
+    const std::string prefill = Selection_Text(*button);
+    if (!prefill.empty()) input->set_text(prefill);
   }
 
   widgets::Text_Box_Options help;
@@ -145,7 +140,8 @@ void Functions::Show_Input_Window(const Input_Window_Options& options) {
   const auto accept = [this, weak, close, button, short_text] {
     auto s = weak.lock();
     if (!s) return;
-    const std::string text = !s->Field_Life.expired() ? s->Field->text() : std::string();
+    const widgets::Input_Field* input = s->Field.get();
+    const std::string text = input != nullptr ? input->text() : std::string();
     // The value: a number, or "" for nothing entered; nothing at all when the text does not
     // read as a number.
     std::optional<nlohmann::json> value;

@@ -19,8 +19,7 @@ constexpr int Mark_Not_Chosen = 20;
 // The open dialog: its group, its window and what has been chosen so far.
 struct Functions::List_Window_State {
   Dialog_Group Dialog;
-  widgets::Widget* Window = nullptr;
-  std::weak_ptr<void> Window_Life;
+  platform::Weak_Ref<widgets::Widget> Window;
   std::string Chosen_Text;
   nlohmann::json Chosen_Data;  // null: nothing chosen, or an item without Item_Data
 };
@@ -36,7 +35,7 @@ void Functions::Show_List_Window(const List_Window_Options& options) {
 
   const float window_width = visible.w - 30;
   const float window_height = visible.h - 30;
-  widgets::Window_Options window = Dialog_Window_Options("List_Window", *state->Dialog.Group, options.Window_Caption,
+  widgets::Window_Options window = Dialog_Window_Options("List_Window", *state->Dialog, options.Window_Caption,
                                                          9, [this] { Close_List_Window(); });
   window.x = visible.x + 15;
   window.y = visible.y + 15;
@@ -48,7 +47,6 @@ void Functions::Show_List_Window(const List_Window_Options& options) {
     return;
   }
   state->Window = made_window;
-  state->Window_Life = made_window->life();
 
   // The list: 15 in from the window's left, its top 60 % of the visible height (and 50 units)
   // above the window's bottom.
@@ -147,7 +145,7 @@ void Functions::Close_List_Window() {
   if (List_Window_) {
     std::shared_ptr<List_Window_State> state = std::move(List_Window_);
     List_Window_.reset();
-    if (state->Window && !state->Window_Life.expired()) App_.Toolkit().destroy(*state->Window);
+    if (widgets::Widget* window = state->Window.get()) App_.Toolkit().destroy(*window);
     Remove_Dialog_Group(state->Dialog);
   }
   Common_Window_Active = false;

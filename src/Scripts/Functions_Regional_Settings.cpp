@@ -201,7 +201,7 @@ void Functions::Show_Regional_Settings_Window() {
   const float window_height = visible.h - 60;
 
   widgets::Window_Options window =
-      Dialog_Window_Options(Window_Name, *state->Dialog.Group, Language->Entry(5), 9, close);
+      Dialog_Window_Options(Window_Name, *state->Dialog, Language->Entry(5), 9, close);
   window.x = "center";
   window.y = "center";
   window.width = window_width;

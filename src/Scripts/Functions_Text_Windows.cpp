@@ -25,10 +25,9 @@ constexpr float Text_Box_Height = 1000;
 constexpr float Scroll_Extent_Width = 1000;
 constexpr float Scroll_Extent_Height = 500;
 
-void Destroy_Widget(widgets::Toolkit& toolkit, widgets::Widget*& widget, std::weak_ptr<void>& life) {
-  if (widget && !life.expired()) toolkit.destroy(*widget);
-  widget = nullptr;
-  life.reset();
+void Destroy_Widget(widgets::Toolkit& toolkit, platform::Weak_Ref<widgets::Widget>& widget) {
+  if (widgets::Widget* shown = widget.get()) toolkit.destroy(*shown);
+  widget.reset();
 }
 
 }  // namespace
@@ -36,12 +35,9 @@ void Destroy_Widget(widgets::Toolkit& toolkit, widgets::Widget*& widget, std::we
 // The parts of one open text window, dropped by its close function.
 struct Functions::Text_Window_State {
   Dialog_Group Dialog;
-  widgets::Widget* Window = nullptr;
-  std::weak_ptr<void> Window_Life;
-  widgets::Widget* Text_Box = nullptr;
-  std::weak_ptr<void> Text_Box_Life;
-  widgets::Widget* Scroll_View = nullptr;
-  std::weak_ptr<void> Scroll_View_Life;
+  platform::Weak_Ref<widgets::Widget> Window;
+  platform::Weak_Ref<widgets::Widget> Text_Box;
+  platform::Weak_Ref<widgets::Widget> Scroll_View;
 };
 
 // What tells the three windows apart. Their widget names share one stem ("Help" gives
@@ -74,7 +70,7 @@ void Functions::Open_Text_Window(std::shared_ptr<Text_Window_State>& slot, const
 
   auto state = std::make_shared<Text_Window_State>();
   state->Dialog = Open_Dialog("", kind.Close);
-  platform::Group& group = *state->Dialog.Group;
+  platform::Group& group = *state->Dialog;
   slot = state;
 
   const float window_left = visible.x + kind.Side_Distance;
@@ -97,7 +93,6 @@ void Functions::Open_Text_Window(std::shared_ptr<Text_Window_State>& slot, const
     return;
   }
   state->Window = made_window;
-  state->Window_Life = made_window->life();
 
   // The bordered box at the top of the body.
   const float box_height = window_height * 0.8f;
@@ -126,7 +121,6 @@ void Functions::Open_Text_Window(std::shared_ptr<Text_Window_State>& slot, const
   widgets::Scroll_View* scroll_view = toolkit.create<widgets::Scroll_View>(std::move(scroll));
   if (scroll_view) {
     state->Scroll_View = scroll_view;
-    state->Scroll_View_Life = scroll_view->life();
 
     widgets::Text_Box_Options text;
     text.name = kind.Text_Box_Name;
@@ -143,10 +137,7 @@ void Functions::Open_Text_Window(std::shared_ptr<Text_Window_State>& slot, const
     text.padding_right = Text_Padding_Side;
     text.padding_top = Text_Padding_Top;
     text.line_height = Text_Line_Height;
-    if (widgets::Text_Box* text_box = toolkit.create<widgets::Text_Box>(std::move(text))) {
-      state->Text_Box = text_box;
-      state->Text_Box_Life = text_box->life();
-    }
+    state->Text_Box = toolkit.create<widgets::Text_Box>(std::move(text));
     // Above the window, so that the window never covers its text.
     scroll_view->group().to_front();
   }
@@ -157,9 +148,9 @@ void Functions::Close_Text_Window(std::shared_ptr<Text_Window_State>& slot) {
     std::shared_ptr<Text_Window_State> state = std::move(slot);
     slot.reset();
     widgets::Toolkit& toolkit = App_.Toolkit();
-    Destroy_Widget(toolkit, state->Window, state->Window_Life);
-    Destroy_Widget(toolkit, state->Text_Box, state->Text_Box_Life);
-    Destroy_Widget(toolkit, state->Scroll_View, state->Scroll_View_Life);
+    Destroy_Widget(toolkit, state->Window);
+    Destroy_Widget(toolkit, state->Text_Box);
+    Destroy_Widget(toolkit, state->Scroll_View);
     Remove_Dialog_Group(state->Dialog);
   }
   Common_Window_Active = false;

@@ -72,8 +72,6 @@ platform::Tween Eased(double time_ms) {
   return tween;
 }
 
-bool Alive(const std::weak_ptr<void>& life) { return !life.expired(); }
-
 }  // namespace
 
 // One keypad, from its opening until its closing fade has ended.
@@ -113,9 +111,7 @@ class Keyboard::Keypad : public std::enable_shared_from_this<Keypad> {
   void Release_Pressed_Key();
   void Run(const Key& key);
 
-  widgets::Input_Field* Preview() const {
-    return Alive(Preview_Life_) ? Preview_ : nullptr;
-  }
+  widgets::Input_Field* Preview() const { return Preview_.get(); }
   platform::Stage& Stage() const { return App_.Stage(); }
   // A touch handler that forwards to this keypad while it exists and always takes the touch.
   template <class F>
@@ -129,16 +125,11 @@ class Keyboard::Keypad : public std::enable_shared_from_this<Keypad> {
 
   App& App_;
   std::string Target_;
-  platform::Group* Overlay_ = nullptr;
-  std::weak_ptr<void> Overlay_Life_;
-  platform::Rect* Dim_Layer_ = nullptr;
-  std::weak_ptr<void> Dim_Layer_Life_;
-  widgets::Input_Field* Preview_ = nullptr;
-  std::weak_ptr<void> Preview_Life_;
-  widgets::Text_Box* Prompt_ = nullptr;
-  std::weak_ptr<void> Prompt_Life_;
-  platform::Group* Panel_ = nullptr;
-  std::weak_ptr<void> Panel_Life_;
+  platform::Weak_Ref<platform::Group> Overlay_;
+  platform::Weak_Ref<platform::Rect> Dim_Layer_;
+  platform::Weak_Ref<widgets::Input_Field> Preview_;
+  platform::Weak_Ref<widgets::Text_Box> Prompt_;
+  platform::Weak_Ref<platform::Group> Panel_;
   std::vector<Key> Keys_;
   // The key whose pressed look shows, and the finger that pressed it.
   std::optional<std::size_t> Pressed_;
@@ -161,18 +152,18 @@ void Keyboard::Keypad::Open(const std::string& initial_text, bool negative) {
 
 void Keyboard::Keypad::Build_Overlay(const std::string& initial_text) {
   const Box visible = Stage().visible();
-  Overlay_ = &Stage().root().add<platform::Group>();
-  Overlay_->name = "Keypad_Overlay";
-  Overlay_->alpha = Faded_Alpha;
-  Overlay_Life_ = Overlay_->life();
+  auto& overlay = Stage().root().add<platform::Group>();
+  overlay.name = "Keypad_Overlay";
+  overlay.alpha = Faded_Alpha;
+  Overlay_ = overlay;
 
-  Dim_Layer_ = &Overlay_->add<platform::Rect>(visible.w, visible.h);
-  Dim_Layer_->name = "Keypad_Dim_Layer";
-  Dim_Layer_->position = {visible.x, visible.y};
-  Dim_Layer_->fill = Fill::solid(Black);
-  Dim_Layer_->alpha = Dim_Alpha;
-  Dim_Layer_Life_ = Dim_Layer_->life();
-  Dim_Layer_->on_touch = Handler([](Keypad& pad, const platform::Touch_Event& event) {
+  auto& dim_layer = overlay.add<platform::Rect>(visible.w, visible.h);
+  dim_layer.name = "Keypad_Dim_Layer";
+  dim_layer.position = {visible.x, visible.y};
+  dim_layer.fill = Fill::solid(Black);
+  dim_layer.alpha = Dim_Alpha;
+  Dim_Layer_ = dim_layer;
+  dim_layer.on_touch = Handler([](Keypad& pad, const platform::Touch_Event& event) {
     pad.Follow_Finger(event);
     pad.Commit();
   });
@@ -183,19 +174,19 @@ void Keyboard::Keypad::Build_Overlay(const std::string& initial_text) {
   widgets::Input_Field_Options preview;
   preview.name = Preview_Name;
   preview.theme = Theme_Name;
-  preview.parent = *Overlay_;
+  preview.parent = overlay;
   preview.x = "center";
   preview.y = Preview_Top;
   preview.width = Preview_Width;
   preview.font_size = Overlay_Text_Size;
   preview.display_only = true;
-  Preview_ = toolkit.create<widgets::Input_Field>(std::move(preview));
-  if (Preview_ != nullptr) {
-    Preview_Life_ = Preview_->life();
-    Preview_->set_caption(initial_text);
+  widgets::Input_Field* preview_field = toolkit.create<widgets::Input_Field>(std::move(preview));
+  Preview_ = preview_field;
+  if (preview_field != nullptr) {
+    preview_field->set_caption(initial_text);
     // The preview only shows the text: a touch on it does nothing and stays there.
-    const Box frame = Preview_->frame();
-    auto& guard = Overlay_->add<platform::Rect>(frame.w, frame.h);
+    const Box frame = preview_field->frame();
+    auto& guard = overlay.add<platform::Rect>(frame.w, frame.h);
     guard.name = "Keypad_Preview_Guard";
     guard.position = {frame.x, frame.y};
     guard.fill = Fill{};
@@ -205,7 +196,7 @@ void Keyboard::Keypad::Build_Overlay(const std::string& initial_text) {
   widgets::Text_Box_Options prompt;
   prompt.name = Prompt_Name;
   prompt.theme = Theme_Name;
-  prompt.parent = *Overlay_;
+  prompt.parent = overlay;
   prompt.x = 0;
   prompt.y = Prompt_Top;
   prompt.width = Stage().geometry().content_width;
@@ -215,7 +206,6 @@ void Keyboard::Keypad::Build_Overlay(const std::string& initial_text) {
   prompt.align = platform::Align::center;
   prompt.takes_touches = false;
   Prompt_ = toolkit.create<widgets::Text_Box>(std::move(prompt));
-  if (Prompt_ != nullptr) Prompt_Life_ = Prompt_->life();
 }
 
 void Keyboard::Keypad::Build_Panel(bool negative) {
@@ -229,11 +219,11 @@ void Keyboard::Keypad::Build_Panel(bool negative) {
   const float area_top = visible.h - area_height;
   const float bar_top = area_top - Key_Bar_Height;
 
-  Panel_ = &Stage().root().add<platform::Group>();
-  Panel_->name = "Keypad_Panel";
-  Panel_Life_ = Panel_->life();
-  Panel_->position = {0, Panel_Hidden_Y};
-  Panel_->x_scale = Panel_->y_scale = Panel_Hidden_Scale;
+  auto& panel = Stage().root().add<platform::Group>();
+  panel.name = "Keypad_Panel";
+  panel.position = {0, Panel_Hidden_Y};
+  panel.x_scale = panel.y_scale = Panel_Hidden_Scale;
+  Panel_ = panel;
 
   auto add_surface = [&](const char* name, const Box& box) {
     auto& rect = Panel_->add<platform::Rect>(box.w, box.h);
@@ -316,7 +306,7 @@ void Keyboard::Keypad::Add_Key(const Box& box, const std::string& caption, float
 }
 
 void Keyboard::Keypad::Show_Look(std::size_t key, bool pressed) {
-  if (!Alive(Panel_Life_) || key >= Keys_.size()) return;
+  if (!Panel_ || key >= Keys_.size()) return;
   Key& k = Keys_[key];
   k.body->fill = pressed ? Fill::gradient(Light_Grey, White) : Fill::gradient(White, Light_Grey);
   k.caption->style.color = pressed ? Fill::gradient(Black, Mid_Grey) : Fill::gradient(Mid_Grey, Black);
@@ -336,7 +326,7 @@ void Keyboard::Keypad::On_Key_Touch(std::size_t key, const platform::Touch_Event
 
 void Keyboard::Keypad::Follow_Finger(const platform::Touch_Event& event) {
   if (!Pressed_ || event.finger != Pressed_Finger_) return;
-  if (event.phase != platform::Touch_Phase::moved || !Alive(Panel_Life_)) {
+  if (event.phase != platform::Touch_Phase::moved || !Panel_) {
     Release_Pressed_Key();
     return;
   }
@@ -381,7 +371,7 @@ void Keyboard::Keypad::Commit() {
     // A target that is gone drops the text.
     if (widgets::Widget* target = App_.Toolkit().find(Target_)) target->set_caption(text);
   }
-  if (Fading_Out_ || !Alive(Overlay_Life_)) return;
+  if (Fading_Out_ || !Overlay_) return;
   Fading_Out_ = true;
   platform::Transitions& transitions = Stage().transitions();
   transitions.cancel(Fade_In_);
@@ -395,7 +385,7 @@ void Keyboard::Keypad::Commit() {
 }
 
 void Keyboard::Keypad::Close_Panel() {
-  if (Panel_Closing_ || !Alive(Panel_Life_)) return;
+  if (Panel_Closing_ || !Panel_) return;
   Panel_Closing_ = true;
   platform::Transitions& transitions = Stage().transitions();
   transitions.cancel(Rise_);
@@ -407,7 +397,7 @@ void Keyboard::Keypad::Close_Panel() {
   shrink.on_complete = [weak] {
     if (auto pad = weak.lock()) {
       pad->Pressed_.reset();
-      if (Alive(pad->Panel_Life_)) pad->Panel_->remove_self();
+      if (platform::Group* panel = pad->Panel_.get()) panel->remove_self();
     }
   };
   transitions.to(*Panel_, std::move(shrink));
@@ -420,10 +410,10 @@ void Keyboard::Keypad::Finish() {
   App_.Functions().Keyboard_Window_Active = false;
   Pressed_.reset();
   if (widgets::Input_Field* preview = Preview()) preview->destroy();
-  if (Alive(Prompt_Life_)) Prompt_->destroy();
-  if (Alive(Dim_Layer_Life_)) Dim_Layer_->remove_self();
-  if (Alive(Overlay_Life_)) Overlay_->remove_self();
-  if (Alive(Panel_Life_)) Panel_->remove_self();
+  if (widgets::Text_Box* prompt = Prompt_.get()) prompt->destroy();
+  if (platform::Rect* dim_layer = Dim_Layer_.get()) dim_layer->remove_self();
+  if (platform::Group* overlay = Overlay_.get()) overlay->remove_self();
+  if (platform::Group* panel = Panel_.get()) panel->remove_self();
 }
 
 Keyboard::Keyboard(App& app) : App_(app) {}

@@ -64,11 +64,10 @@ class Main_Menu : public platform::Scene {
     options.on_icon_press = on_tap;
     options.on_icon_press_r = on_tap;
     List_Widget_ = App_.Toolkit().create<widgets::List>(std::move(options));
-    if (List_Widget_) List_Widget_Life_ = List_Widget_->life();
 
     // 5. Language changes from now on rebuild this scene (while it lives).
-    functions.Update_Language = [this, life = std::weak_ptr<char>(Life_)] {
-      if (!life.expired()) Rebuild_For_Language();
+    functions.Update_Language = [self = platform::Weak_Ref<Main_Menu>(this)] {
+      if (self) self->Rebuild_For_Language();
     };
 
     // 6. The terms window, while the terms are not accepted.
@@ -79,9 +78,12 @@ class Main_Menu : public platform::Scene {
 
   void destroy() override {
     Life_.reset();
-    if (List_Widget_ && !List_Widget_Life_.expired()) List_Widget_->destroy();
-    List_Widget_ = nullptr;
+    if (widgets::List* list = List_Widget_.get()) list->destroy();
+    List_Widget_.reset();
   }
+
+  // Expires when the scene is destroyed; the language hook holds it.
+  std::weak_ptr<void> life() const { return Life_; }
 
  private:
   // The current language's logo, 320 × 125, centred at the top of the visible area; scaled by
@@ -146,7 +148,7 @@ class Main_Menu : public platform::Scene {
   void Rebuild_For_Language() {
     Functions& functions = App_.Functions();
     Main_List_ = Build_Main_List();
-    if (List_Widget_ && !List_Widget_Life_.expired()) List_Widget_->set(Main_List_, functions.Language->Entry(1));
+    if (widgets::List* list = List_Widget_.get()) list->set(Main_List_, functions.Language->Entry(1));
     if (functions.More_Electrical_Applications) functions.More_Electrical_Applications->parentList = Main_List_;
     functions.Saved_Lists[1] = Main_List_;
     if (Logo_) Logo_->remove_self();
@@ -159,8 +161,7 @@ class Main_Menu : public platform::Scene {
   platform::Group* Logo_Holder_ = nullptr;
   platform::Image* Logo_ = nullptr;
   widgets::List_Ptr Main_List_;
-  widgets::List* List_Widget_ = nullptr;
-  std::weak_ptr<void> List_Widget_Life_;
+  platform::Weak_Ref<widgets::List> List_Widget_;
 };
 
 }  // namespace

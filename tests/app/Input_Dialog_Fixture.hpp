@@ -35,7 +35,7 @@ class Input_Dialog_Fixture : public App_Fixture {
   void Make_Selector(const nlohmann::json& selection = nullptr, const std::string& caption = "Required Current",
                      const std::string& short_text = Label) {
     if (Exists(Selector)) Toolkit().destroy(Selector);
-    ASSERT_FALSE(Selector_Group_Life_.expired()) << "no bare scene";
+    ASSERT_TRUE(Selector_Group_) << "no bare scene";
     widgets::Button_Options options;
     options.name = Selector;
     options.theme = "Torvane_Theme";
@@ -148,8 +148,7 @@ class Input_Dialog_Fixture : public App_Fixture {
       auto& backdrop = view.add<platform::Rect>(visible.w, visible.h);
       backdrop.position = {visible.x, visible.y};
       backdrop.fill = platform::Fill::solid({1, 1, 1, 1});
-      Fixture_.Selector_Group_ = &view;
-      Fixture_.Selector_Group_Life_ = view.life();
+      Fixture_.Selector_Group_ = view;
     }
     void destroy() override {
       if (Toolkit_.find(Selector)) Toolkit_.destroy(Selector);
@@ -160,6 +159,5 @@ class Input_Dialog_Fixture : public App_Fixture {
     widgets::Toolkit& Toolkit_;  // the app's, which outlives its scenes
   };
 
-  platform::Group* Selector_Group_ = nullptr;
-  std::weak_ptr<void> Selector_Group_Life_;
+  platform::Weak_Ref<platform::Group> Selector_Group_;
 };
