@@ -233,3 +233,46 @@ TEST_F(Wide_Screen_Scene_Test, SlideCoversTheWholeVisibleWidth) {
 }
 
 }  // namespace
+
+namespace {
+
+// A scene that counts its deletion and removes itself when shown, then goes on using its
+// members.
+class Self_Removing_Scene : public platform::Scene {
+ public:
+  Self_Removing_Scene(platform::Scene_Manager& scenes, int& deaths, Events& log)
+      : scenes_(scenes), deaths_(deaths), log_(log) {}
+  ~Self_Removing_Scene() override { ++deaths_; }
+  void create(platform::Group& view) override { view.add<platform::Rect>(320.0f, 480.0f); }
+  void show() override {
+    scenes_.remove("Self");
+    log_.push_back(note_ + std::to_string(deaths_));  // still alive here
+  }
+
+ private:
+  platform::Scene_Manager& scenes_;
+  int& deaths_;
+  Events& log_;
+  std::string note_ = "shown, deaths so far: ";
+};
+
+}  // namespace
+
+TEST_F(Scene_Manager_Test, SceneRemovedFromItsOwnShowIsDeletedOnceAfterTheStep) {
+  int deaths = 0;
+  scenes.register_scene("Self", [this, &deaths] { return std::make_unique<Self_Removing_Scene>(scenes, deaths, log); });
+  for (const double time_ms : {0.0, 100.0}) {  // shown within go_to, and from a frame step
+    SCOPED_TRACE(time_ms);
+    deaths = 0;
+    log.clear();
+    ASSERT_TRUE(scenes.go_to("Self", Scene_Effect::fade, time_ms));
+    stage.advance(time_ms);
+    EXPECT_EQ(log, Events{"shown, deaths so far: 0"});
+    EXPECT_FALSE(scenes.exists("Self"));
+    stage.collect_garbage();  // what the driver does after each command
+    EXPECT_EQ(deaths, 1);
+    stage.advance(100);
+    scenes.remove_all();
+    EXPECT_EQ(deaths, 1);
+  }
+}

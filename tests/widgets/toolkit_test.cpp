@@ -1,6 +1,9 @@
 // The toolkit's registry of names, its themes and the placement of widgets.
 #include "widget_fixture.hpp"
 
+#include <functional>
+#include <string_view>
+
 using namespace widgets_test;
 using platform::Point;
 
@@ -193,4 +196,109 @@ TEST_F(Toolkit_Test, TreeDumpsShowAWidgetsKindAndProps) {
   EXPECT_EQ(node["kind"], "button");
   EXPECT_EQ(node["props"]["Selection"], 30);
   EXPECT_FALSE(node["children"][0].contains("kind"));
+}
+
+namespace {
+
+// A widget that counts its deletion and runs `on_tap` from its own touch handler.
+class Counted_Widget;
+struct Counted_Options : widgets::Widget_Options {
+  int* deaths = nullptr;
+  std::function<void(Counted_Widget&)> on_tap;
+};
+
+class Counted_Widget : public widgets::Widget {
+ public:
+  using Options = Counted_Options;
+  static constexpr std::string_view kind_name = "counted";
+  Counted_Widget(const widgets::Creation& creation, Counted_Options options)
+      : Widget(creation, options), deaths_(options.deaths), on_tap_(std::move(options.on_tap)) {
+    place(40, 40);
+    auto& pad = group().add<platform::Rect>(40.0f, 40.0f);
+    pad.on_touch = [this](platform::Node&, const platform::Touch_Event& event) {
+      if (event.phase == platform::Touch_Phase::ended && on_tap_) {
+        auto run = on_tap_;
+        run(*this);
+      }
+      return true;
+    };
+  }
+  ~Counted_Widget() override { ++*deaths_; }
+  std::string_view kind() const override { return kind_name; }
+
+ private:
+  int* deaths_;
+  std::function<void(Counted_Widget&)> on_tap_;
+};
+
+}  // namespace
+
+// However a widget goes (destroyed in its own handler, with the window around it, with a
+// removed parent group, or left to the toolkit's end), the object is deleted exactly once, and
+// never while a handler of its own is running.
+TEST_F(Toolkit_Test, EveryWidgetLetGoOfIsDeletedExactlyOnceAndNeverInsideItsOwnHandler) {
+  struct Case {
+    const char* what;
+    bool in_window;
+    bool in_scene;
+    std::function<void(Counted_Widget&, platform::Group* scene)> tapped;
+  };
+  const Case cases[] = {
+      {"destroys itself", false, false, [](Counted_Widget& w, platform::Group*) { w.destroy(); }},
+      {"destroys its window", true, false, [](Counted_Widget& w, platform::Group*) { w.window()->destroy(); }},
+      {"removes the scene group it lies in", false, true,
+       [](Counted_Widget&, platform::Group* scene) { scene->remove_self(); }},
+      {"destroys every widget", true, false, [this](Counted_Widget&, platform::Group*) { toolkit->destroy_all(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int deaths = 0;
+    platform::Group* scene = c.in_scene ? &stage.root().add<platform::Group>() : nullptr;
+    if (c.in_window) {
+      ASSERT_NE(toolkit->create<widgets::Window>(window("Counted_Window")), nullptr);
+    }
+    Counted_Options options;
+    options.name = "Counted";
+    options.theme = "Torvane_Theme";
+    if (c.in_window) options.parent = "Counted_Window";
+    if (scene != nullptr) options.parent = *scene;
+    options.deaths = &deaths;
+    bool ran = false;
+    options.on_tap = [&](Counted_Widget& self) {
+      c.tapped(self, scene);
+      // The widget is gone from the screen and the registry, but not from memory yet.
+      EXPECT_EQ(toolkit->find("Counted"), nullptr);
+      EXPECT_EQ(self.name(), "Counted");
+      EXPECT_EQ(deaths, 0);
+      ran = true;
+    };
+    Counted_Widget* widget = toolkit->create<Counted_Widget>(std::move(options));
+    ASSERT_NE(widget, nullptr);
+    const platform::Weak_Ref<Counted_Widget> ref(widget);
+    tap(centre_of("Counted"));
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(ref.get(), nullptr);
+    EXPECT_EQ(deaths, 1);
+    stage.advance(100);
+    toolkit->destroy_all();
+    stage.collect_garbage();
+    EXPECT_EQ(deaths, 1);
+    EXPECT_TRUE(toolkit->names().empty());
+  }
+}
+
+TEST_F(Toolkit_Test, WidgetsLeftAtTheToolkitsEndAreDeletedWithIt) {
+  int deaths = 0;
+  for (const char* name : {"Counted_A", "Counted_B"}) {
+    Counted_Options options;
+    options.name = name;
+    options.theme = "Torvane_Theme";
+    options.deaths = &deaths;
+    ASSERT_NE(toolkit->create<Counted_Widget>(std::move(options)), nullptr);
+  }
+  toolkit->find("Counted_A")->destroy();  // waiting for the stage's collection
+  toolkit.reset();
+  EXPECT_EQ(deaths, 2);
+  EXPECT_TRUE(stage.deletions().empty());
+  EXPECT_TRUE(stage.root().children().empty());
 }
