@@ -1,30 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "fake_metrics.hpp"
-#include "platform/display.hpp"
-#include "platform/stage.hpp"
+#include "probe_stage.hpp"
 
 using namespace platform;
+using platform_test::Probe;
+using platform_test::touch;
 
 namespace {
 
-// A rectangle that counts its destruction.
-class Probe : public Rect {
- public:
-  Probe(int& deaths, float w = 10, float h = 10) : Rect(w, h), deaths_(deaths) {}
-  ~Probe() override { ++deaths_; }
-
- private:
-  int& deaths_;
-};
-
-struct Tree_Test : testing::Test {
-  platform_test::Fake_Metrics metrics;
-  Stage stage{Content_Geometry::letterbox(640, 960), metrics};
-  int deaths = 0;
-};
-
-Touch_Event touch(Touch_Phase phase, float x, float y) { return {phase, {x, y}, {x, y}, 0}; }
+struct Tree_Test : platform_test::Probe_Stage_Test {};
 
 }  // namespace
 

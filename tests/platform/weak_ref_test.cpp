@@ -9,24 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "fake_metrics.hpp"
 #include "platform/deletion_queue.hpp"
-#include "platform/display.hpp"
-#include "platform/stage.hpp"
+#include "probe_stage.hpp"
 
 using namespace platform;
+using platform_test::Probe;
+using platform_test::touch;
 
 namespace {
-
-// A rectangle that counts its destruction.
-class Probe : public Rect {
- public:
-  explicit Probe(int& deaths) : Rect(20, 20), deaths_(deaths) {}
-  ~Probe() override { ++deaths_; }
-
- private:
-  int& deaths_;
-};
 
 // An object that notes its deletion by name, and may queue another object as it goes.
 class Noted {
@@ -46,13 +36,7 @@ class Noted {
   std::unique_ptr<Noted> heir_;
 };
 
-struct Weak_Ref_Test : testing::Test {
-  platform_test::Fake_Metrics metrics;
-  Stage stage{Content_Geometry::letterbox(640, 960), metrics};
-  int deaths = 0;
-};
-
-Touch_Event touch(Touch_Phase phase, float x, float y) { return {phase, {x, y}, {x, y}, 0}; }
+struct Weak_Ref_Test : platform_test::Probe_Stage_Test {};
 
 }  // namespace
 
@@ -74,7 +58,7 @@ TEST_F(Weak_Ref_Test, ReferencesExpireWhenTheNodeIsRemovedHoweverItGoes) {
     auto& outer = stage.root().add<Group>();
     const Weak_Ref<Group> outer_ref = outer;
     auto& holder = outer.add<Group>();
-    auto& probe = holder.add<Probe>(deaths);
+    auto& probe = holder.add<Probe>(deaths, 20, 20);
     const Weak_Ref<Probe> ref(probe);
     const Weak_Ref<Probe> copy = ref;
     const Weak_Ref<Node> base = ref;
@@ -153,8 +137,8 @@ TEST_F(Weak_Ref_Test, QueueDeletesEachObjectOnceOldestFirstWithWhatDestructorsQu
 // when the dispatch is over; a reference taken in the handler is already empty.
 TEST_F(Weak_Ref_Test, NodeDeletingItselfInItsOwnHandlerIsDeletedOnceAfterTheDispatch) {
   auto& window = stage.root().add<Group>();
-  auto& sibling = window.add<Probe>(deaths);
-  auto& close_box = window.add<Probe>(deaths);
+  auto& sibling = window.add<Probe>(deaths, 20, 20);
+  auto& close_box = window.add<Probe>(deaths, 20, 20);
   int handled = 0;
   close_box.on_touch = [&](Node& self, const Touch_Event&) {
     self.remove_self();
