@@ -1,14 +1,30 @@
 #include <gtest/gtest.h>
 
-#include "probe_stage.hpp"
+#include "fake_metrics.hpp"
+#include "platform/display.hpp"
+#include "platform/stage.hpp"
 
 using namespace platform;
-using platform_test::Probe;
-using platform_test::touch;
 
 namespace {
 
-struct Tree_Test : platform_test::Probe_Stage_Test {};
+// A rectangle that counts its destruction.
+class Probe : public Rect {
+ public:
+  Probe(int& deaths, float w = 10, float h = 10) : Rect(w, h), deaths_(deaths) {}
+  ~Probe() override { ++deaths_; }
+
+ private:
+  int& deaths_;
+};
+
+struct Tree_Test : testing::Test {
+  platform_test::Fake_Metrics metrics;
+  Stage stage{Content_Geometry::letterbox(640, 960), metrics};
+  int deaths = 0;
+};
+
+Touch_Event touch(Touch_Phase phase, float x, float y) { return {phase, {x, y}, {x, y}, 0}; }
 
 }  // namespace
 
@@ -141,4 +157,86 @@ TEST_F(Tree_Test, StageDestroysItsTreeAndPendingGarbage) {
     g.remove_self();  // buried, not yet collected
   }
   EXPECT_EQ(deaths, 2);
+}
+
+// Every way a node can go: each reference to it, copies and base references alike, answers
+// nullptr from the removal on, while the node itself is deleted only at the collection.
+TEST_F(Tree_Test, ReferencesExpireWhenTheNodeIsRemovedHoweverItGoes) {
+  struct Case {
+    const char* what;
+    std::function<void(Group& holder, Probe& probe)> remove;
+  };
+  const Case cases[] = {
+      {"the node removes itself", [](Group&, Probe& probe) { probe.remove_self(); }},
+      {"its parent is removed", [](Group& holder, Probe&) { holder.remove_self(); }},
+      {"its grandparent is removed", [](Group& holder, Probe&) { holder.parent()->remove_self(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    deaths = 0;
+    auto& outer = stage.root().add<Group>();
+    const Weak_Ref<Group> outer_ref = outer;
+    auto& holder = outer.add<Group>();
+    auto& probe = holder.add<Probe>(deaths, 20, 20);
+    const Weak_Ref<Probe> ref(probe);
+    const Weak_Ref<Probe> copy = ref;
+    const Weak_Ref<Node> base = ref;
+    ASSERT_EQ(ref.get(), &probe);
+    ASSERT_EQ(base.get(), &probe);
+    ASSERT_TRUE(ref);
+
+    c.remove(holder, probe);
+    EXPECT_EQ(ref.get(), nullptr);
+    EXPECT_EQ(copy.get(), nullptr);
+    EXPECT_EQ(base.get(), nullptr);
+    EXPECT_FALSE(ref);
+    EXPECT_TRUE(ref.expired());
+    EXPECT_EQ(deaths, 0);  // not deleted yet
+
+    stage.collect_garbage();
+    EXPECT_EQ(deaths, 1);
+    EXPECT_EQ(ref.get(), nullptr);
+    if (Group* left = outer_ref.get()) left->remove_self();  // what the case left behind
+    stage.collect_garbage();
+    EXPECT_EQ(deaths, 1);
+  }
+}
+
+// A node off the stage is deleted at once when removed from its group; the reference must not
+// point at the freed node.
+TEST_F(Tree_Test, ReferenceOutlivesANodeDeletedAtOnce) {
+  Group detached;
+  auto& probe = detached.add<Probe>(deaths);
+  const Weak_Ref<Node> ref(probe);
+  probe.remove_self();
+  EXPECT_EQ(deaths, 1);
+  EXPECT_EQ(ref.get(), nullptr);
+}
+
+// A node that removes itself, its parent and a sibling in its own handler: the handler goes on
+// using the node (it is alive in memory, no longer on the stage); each node is deleted once,
+// when the dispatch is over; a reference taken in the handler is already empty.
+TEST_F(Tree_Test, NodeDeletingItselfInItsOwnHandlerIsDeletedOnceAfterTheDispatch) {
+  auto& window = stage.root().add<Group>();
+  auto& sibling = window.add<Probe>(deaths, 20, 20);
+  auto& close_box = window.add<Probe>(deaths, 20, 20);
+  int handled = 0;
+  close_box.on_touch = [&](Node& self, const Touch_Event&) {
+    self.remove_self();
+    sibling.remove_self();
+    window.remove_self();
+    const Weak_Ref<Node> ref(self);
+    EXPECT_EQ(ref.get(), nullptr);
+    self.name = "still usable";  // the object lives until the dispatch has finished
+    EXPECT_EQ(deaths, 0);
+    ++handled;
+    return true;
+  };
+  EXPECT_TRUE(stage.dispatch_touch(touch(Touch_Phase::began, 5, 5)));
+  EXPECT_EQ(handled, 1);
+  EXPECT_EQ(deaths, 2);
+  EXPECT_TRUE(stage.deletions().empty());
+  stage.collect_garbage();
+  EXPECT_EQ(deaths, 2);
+  EXPECT_FALSE(stage.dispatch_touch(touch(Touch_Phase::began, 5, 5)));
 }
