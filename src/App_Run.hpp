@@ -2,7 +2,7 @@
 // session that hosts the app.
 #pragma once
 
-#include "platform/testing/app_session.hpp"
+#include "platform/host/app_session.hpp"
 
 // Parses the command line, builds the app with `build` in the selected mode and runs it.
 // Returns the process exit code: 0 done, 1 the app could not start or write its screenshot,

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "App.hpp"
-#include "platform/testing/app_session.hpp"
+#include "platform/host/app_session.hpp"
 
 // The analytics key for a system name: the Android key for "Android", the other key else.
 const char* Analytics_Key_For(const std::string& platform_name);

@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/recording_services.hpp"
-#include "platform/sdl/desktop_services.hpp"
+#include "platform/desktop/desktop_services.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // that answer as the real one does, fail, stay silent or die. Times are given by hand; the
 // tests wait only for the stand-in's output to arrive, never for a clock.
 
-#include "platform/sdl/web_view_process.hpp"
+#include "platform/desktop/web_view_process.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/sdl/desktop_services.hpp"
+#include "platform/desktop/desktop_services.hpp"
 
 #include <gtest/gtest.h>
 

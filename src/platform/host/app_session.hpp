@@ -15,7 +15,7 @@
 #include "platform/driver.hpp"
 #include "platform/recording_services.hpp"
 #include "platform/scene_manager.hpp"
-#include "platform/sdl/desktop_services.hpp"
+#include "platform/desktop/desktop_services.hpp"
 #include "platform/sdl/sdl_backend.hpp"
 #include "platform/stage.hpp"
 

@@ -1,4 +1,4 @@
-#include "platform/testing/app_session.hpp"
+#include "platform/host/app_session.hpp"
 
 #include <iostream>
 

@@ -1,4 +1,4 @@
-#include "platform/sdl/desktop_services.hpp"
+#include "platform/desktop/desktop_services.hpp"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -11,7 +11,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "platform/sdl/web_view_process.hpp"
+#include "platform/desktop/web_view_process.hpp"
 
 namespace platform::sdl {
 

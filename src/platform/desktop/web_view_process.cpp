@@ -1,4 +1,4 @@
-#include "platform/sdl/web_view_process.hpp"
+#include "platform/desktop/web_view_process.hpp"
 
 #include <cerrno>
 #include <cstdio>

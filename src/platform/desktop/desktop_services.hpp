@@ -13,7 +13,7 @@
 
 #include "platform/geometry.hpp"
 #include "platform/services.hpp"
-#include "platform/sdl/web_view_process.hpp"
+#include "platform/desktop/web_view_process.hpp"
 
 namespace platform::sdl {
 
