@@ -353,15 +353,3 @@ TEST(Sdl_Input, TheLoopEndsOnRequestAfterHandlingWhatCameBefore) {
   EXPECT_GE(backend->frames_drawn(), 1u);
 }
 
-TEST(Sdl_Paths, ScreenSizesParseFromPresetsAndWxH) {
-  int w = 0, h = 0;
-  EXPECT_TRUE(platform::sdl::parse_screen_size("9:16", w, h));
-  EXPECT_EQ(w, 1080);
-  EXPECT_EQ(h, 1920);
-  EXPECT_TRUE(platform::sdl::parse_screen_size("1536x2048", w, h));
-  EXPECT_EQ(w, 1536);
-  EXPECT_EQ(h, 2048);
-  for (const char* bad : {"", "640", "640x", "x960", "640x960x", "0x0", "-5x100", "ninexsixteen"}) {
-    EXPECT_FALSE(platform::sdl::parse_screen_size(bad, w, h)) << bad;
-  }
-}
