@@ -30,14 +30,17 @@ int Run_Mode(int argc, char** argv, const platform::App_Identity& identity, cons
 
   namespace fs = std::filesystem;
   std::error_code ec;
-  std::string resources = options.Resources_Dir.value_or(platform::sdl::find_resources_dir(argc > 0 ? argv[0] : "", identity.share_folder));
+  std::string resources = options.Resources_Dir.value_or(
+      platform::sdl::find_resources_dir(argc > 0 ? argv[0] : "", identity.share_folder));
   if (options.Resources_Dir && !fs::is_directory(resources, ec)) {
     return Bad_Options(program, "--resources: no folder " + resources);
   }
   if (resources.empty()) std::cerr << program << ": no resource folder found; images and fonts will be missing\n";
 
   std::string documents = options.Documents_Dir.value_or("");
-  if (documents.empty() && !options.Documents_Dir) documents = platform::sdl::default_documents_dir(identity.maker, identity.name);
+  if (documents.empty() && !options.Documents_Dir) {
+    documents = platform::sdl::default_documents_dir(identity.maker, identity.name);
+  }
   if (documents.empty()) return Bad_Options(program, "no documents folder; give --documents DIR");
   fs::create_directories(documents, ec);
   if (!fs::is_directory(documents, ec)) return Bad_Options(program, "--documents: cannot use folder " + documents);

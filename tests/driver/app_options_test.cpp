@@ -50,7 +50,8 @@ TEST(App_Options, DevicePresetsHaveTheirShapesAndThePicturesSizes) {
     EXPECT_EQ(r.Options.Screen_Width * p.h, r.Options.Screen_Height * p.w) << p.name;
     EXPECT_EQ(r.Options.Screen_Width, p.width) << p.name;
     EXPECT_EQ(r.Options.Screen_Height, p.height) << p.name;
-    const std::string listed = std::string(p.name) + " (" + std::to_string(p.width) + "x" + std::to_string(p.height) + ")";
+    const std::string listed =
+        std::string(p.name) + " (" + std::to_string(p.width) + "x" + std::to_string(p.height) + ")";
     EXPECT_NE(usage.find(listed), std::string::npos) << listed;
   }
 }
