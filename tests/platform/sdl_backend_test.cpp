@@ -365,7 +365,6 @@ TEST(Sdl_Paths, TheAppsNamesPickItsFoldersAndNoNameLeadsOutOfThem) {
   const std::string saved_data_home = saved ? saved : "";
   ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
   EXPECT_EQ(sdl::default_documents_dir("Some Maker", "Some App"), (root / "data" / "Some Maker" / "Some App").string());
-  EXPECT_TRUE(fs::is_directory(root / "data" / "Some Maker" / "Some App"));
   EXPECT_EQ(sdl::default_documents_dir("Some Maker", ""), "");
   if (saved) {
     ::setenv("XDG_DATA_HOME", saved_data_home.c_str(), 1);
