@@ -32,7 +32,7 @@
 #include "platform/scene_manager.hpp"
 #include "platform/services.hpp"
 #include "platform/stage.hpp"
-#include "platform/testing/app_session.hpp"
+#include "platform/host/app_session.hpp"
 
 class Functions;
 class Keyboard;

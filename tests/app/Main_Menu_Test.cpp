@@ -2,12 +2,14 @@
 // start, every item, the apps list there and back, the store pop-ups, the language rebuild,
 // the scenes it removes and the screenshots of the README.
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "Build_Settings.hpp"
 #include "Menu_Fixture.hpp"
+#include "platform/device_presets.hpp"
 
 namespace {
 
@@ -380,20 +382,57 @@ TEST_F(Main_Menu_Test, EachLanguagesLogoIsDrawnAtEveryDensity) {
   for (const std::string& line : UI().console().lines()) EXPECT_EQ(line.find("Image"), std::string::npos) << line;
 }
 
-// The README's pictures: the main menu in English and Spanish at 2:3 and 9:16.
+// The README's pictures: the main menu in English and Spanish at 2:3 and 9:16, on the screens
+// of the executable's --device.
+struct Readme_Shot {
+  int Language;
+  const char* Device;
+  const char* File;
+};
+constexpr Readme_Shot Readme_Shots[] = {{1, "2x3", "main-menu-en.png"},
+                                        {2, "2x3", "main-menu-es.png"},
+                                        {1, "9x16", "main-menu-en-9x16.png"},
+                                        {2, "9x16", "main-menu-es-9x16.png"}};
+
+std::string Read_Bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 TEST_F(Main_Menu_Test, ScreenshotsInEnglishAndSpanish) {
-  struct Shot {
-    int Language, Width, Height;
-    const char* File;
-  };
   const std::filesystem::path docs = Docs_Folder();
   std::error_code ec;
   std::filesystem::create_directories(docs, ec);
-  for (const Shot& shot : {Shot{1, 640, 960, "main-menu-en.png"}, Shot{2, 640, 960, "main-menu-es.png"},
-                           Shot{1, 1080, 1920, "main-menu-en-9x16.png"}, Shot{2, 1080, 1920, "main-menu-es-9x16.png"}}) {
-    Open_Menu(shot.Language, shot.Width, shot.Height);
+  for (const Readme_Shot& shot : Readme_Shots) {
+    const platform::Device_Preset* device = platform::find_device_preset(shot.Device);
+    ASSERT_NE(device, nullptr) << shot.Device;
+    Open_Menu(shot.Language, device->width, device->height);
     EXPECT_TRUE(UI().screenshot((docs / shot.File).string())) << shot.File;
     EXPECT_GT(std::filesystem::file_size(docs / shot.File), 1000u);
+  }
+}
+
+// The options README documents reproduce its pictures: `ampacity --device NAME --documents DIR
+// --screenshot FILE`, DIR holding the settings of a user who has accepted the terms, writes
+// the very file that the test above writes for README.
+TEST_F(Main_Menu_Test, TheDocumentedOptionsDrawTheReadmePictures) {
+  const std::filesystem::path shots = Documents / "shots";
+  std::filesystem::create_directories(shots);
+  for (const Readme_Shot& shot : Readme_Shots) {
+    const platform::Device_Preset* device = platform::find_device_preset(shot.Device);
+    ASSERT_NE(device, nullptr) << shot.Device;
+    Open_Menu(shot.Language, device->width, device->height);
+    const std::filesystem::path drawn = shots / ("harness-" + std::string(shot.File));
+    ASSERT_TRUE(UI().screenshot(drawn.string())) << shot.File;
+    const std::filesystem::path written = shots / ("executable-" + std::string(shot.File));
+    const std::string command = std::string("'") + AMPACITY_EXECUTABLE + "' --device " + shot.Device +
+                                " --documents '" + Documents.string() + "' --screenshot '" + written.string() +
+                                "' > '" + (shots / "out.txt").string() + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command << "\n" << Read_Bytes(shots / "out.txt");
+    const std::string want = Read_Bytes(drawn);
+    ASSERT_GT(want.size(), 1000u) << shot.File;
+    EXPECT_TRUE(Read_Bytes(written) == want) << shot.File << " differs from what --device " << shot.Device
+                                             << " draws";
   }
 }
 

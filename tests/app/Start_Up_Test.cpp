@@ -27,6 +27,20 @@ TEST_F(Start_Up_Test, RunsItsStepsInOrderAndLeavesEveryFlagFalse) {
   EXPECT_TRUE(UI().analytics().events().empty());
 }
 
+// The identity that start-up hands to the platform names what the build makes: the folder
+// that installs the resources and the web view helper beside the executable.
+TEST(Start_Up_Identity, NamesTheShareFolderAndTheHelperThatTheBuildInstalls) {
+  const platform::App_Identity& identity = Ampacity_Identity();
+  EXPECT_EQ(identity.share_folder, AMPACITY_SHARE_FOLDER);
+#ifdef AMPACITY_WEB_VIEW_HELPER
+  EXPECT_EQ(identity.web_view_helper, AMPACITY_WEB_VIEW_HELPER);
+#endif
+  // The preference folder README names, where the settings of every earlier run are.
+  EXPECT_EQ(identity.maker, "Torvane");
+  EXPECT_EQ(identity.name, "Conductor Ampacity");
+  EXPECT_EQ(identity.window_title, "Conductor Ampacity");
+}
+
 TEST_F(Start_Up_Test, ChoosesTheAnalyticsKeyByTheSystemName) {
   struct Case {
     std::string Platform;

@@ -22,7 +22,7 @@
 
 #include "Start_Up.hpp"
 #include "platform/driver.hpp"
-#include "platform/testing/app_session.hpp"
+#include "platform/host/app_session.hpp"
 #include "platform/testing/ui_harness.hpp"
 
 namespace {

@@ -18,8 +18,8 @@
 #include "platform/raster.hpp"
 #include "platform/sdl/sdl_painter.hpp"
 
-#ifndef AMPACITY_SHARE_DIR
-#define AMPACITY_SHARE_DIR "/usr/local/share/conductor-ampacity"
+#ifndef AMPACITY_INSTALL_DATADIR
+#define AMPACITY_INSTALL_DATADIR "/usr/local/share"
 #endif
 
 namespace platform::sdl {
@@ -38,23 +38,6 @@ std::string key_name(SDL_Keycode key) {
 }
 
 }  // namespace
-
-bool parse_screen_size(const std::string& text, int& width, int& height) {
-  for (const auto& preset : device_presets) {
-    if (text == preset.name) {
-      width = preset.width;
-      height = preset.height;
-      return true;
-    }
-  }
-  int w = 0, h = 0;
-  char tail = 0;
-  if (std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &tail) != 2) return false;
-  if (w < 16 || h < 16 || w > 16384 || h > 16384) return false;
-  width = w;
-  height = h;
-  return true;
-}
 
 struct Sdl_Backend::Impl {
   Backend_Options options;
@@ -363,7 +346,7 @@ void Sdl_Backend::run(Stage& stage, const std::function<bool()>& should_quit,
   }
 }
 
-std::string find_resources_dir(const char* argv0) {
+std::string find_resources_dir(const char* argv0, const std::string& share_folder) {
   namespace fs = std::filesystem;
   std::error_code ec;
   fs::path exe_dir;
@@ -374,19 +357,22 @@ std::string find_resources_dir(const char* argv0) {
     exe_dir = fs::absolute(fs::path(argv0), ec).parent_path();
   }
   std::vector<fs::path> candidates;
-  if (!exe_dir.empty()) {
-    candidates.push_back(exe_dir / "resources");
-    candidates.push_back(exe_dir / ".." / "share" / "conductor-ampacity");
+  if (!exe_dir.empty()) candidates.push_back(exe_dir / "resources");
+  // A folder name of its own only: never the share folder itself or a way out of it.
+  const fs::path share(share_folder);
+  if (!share_folder.empty() && share.filename() == share && share != "." && share != "..") {
+    if (!exe_dir.empty()) candidates.push_back(exe_dir / ".." / "share" / share);
+    candidates.push_back(fs::path(AMPACITY_INSTALL_DATADIR) / share);
   }
-  candidates.emplace_back(AMPACITY_SHARE_DIR);
   for (const auto& c : candidates) {
     if (fs::is_directory(c, ec)) return fs::weakly_canonical(c, ec).string();
   }
   return "";
 }
 
-std::string default_documents_dir() {
-  char* pref = SDL_GetPrefPath("Torvane", "Conductor Ampacity");
+std::string default_documents_dir(const std::string& maker, const std::string& app) {
+  if (app.empty()) return "";
+  char* pref = SDL_GetPrefPath(maker.c_str(), app.c_str());
   if (pref == nullptr) return "";
   std::string dir = pref;
   SDL_free(pref);

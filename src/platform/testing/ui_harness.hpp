@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/driver.hpp"
-#include "platform/testing/app_session.hpp"
+#include "platform/host/app_session.hpp"
 
 namespace platform {
 
