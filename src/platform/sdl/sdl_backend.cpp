@@ -16,7 +16,10 @@
 #endif
 
 #include "platform/raster.hpp"
-#include "platform/sdl/sdl_painter.hpp"
+#include "platform/render/painter.hpp"
+#include "platform/sdl/sdl_fonts.hpp"
+#include "platform/sdl/sdl_images.hpp"
+#include "platform/sdl/thread_task_runner.hpp"
 
 #ifndef AMPACITY_SHARE_DIR
 #define AMPACITY_SHARE_DIR "/usr/local/share/conductor-ampacity"
@@ -59,10 +62,13 @@ bool parse_screen_size(const std::string& text, int& width, int& height) {
 struct Sdl_Backend::Impl {
   Backend_Options options;
   Content_Geometry geometry;
-  Trouble_Log log{nullptr};
+  render::Trouble_Log log{nullptr};
   std::unique_ptr<Font_Cache> fonts;
-  std::unique_ptr<Sdl_Metrics> metrics;
-  std::unique_ptr<Painter> painter;
+  std::unique_ptr<Sdl_Text_Rasteriser> text;
+  std::unique_ptr<render::Device_Metrics> metrics;
+  Sdl_Image_Decoder decoder;
+  Thread_Task_Runner tasks;
+  std::unique_ptr<render::Painter> painter;
 
   raster::Pixmap frame_pixels;     // the device-size frame every drawing goes to
   SDL_Surface* frame = nullptr;    // the same pixels, for writing PNGs and showing them
@@ -204,7 +210,7 @@ std::unique_ptr<Sdl_Backend> Sdl_Backend::create(const Backend_Options& options,
   if (TTF_Init() != 0) return fail("SDL_ttf cannot start");
   IMG_Init(IMG_INIT_PNG);
   impl->options = options;
-  impl->log = Trouble_Log(options.console);
+  impl->log = render::Trouble_Log(options.console);
   impl->geometry = Content_Geometry::letterbox(options.screen_width, options.screen_height);
   const int dw = impl->geometry.device_width, dh = impl->geometry.device_height;
 
@@ -240,9 +246,10 @@ std::unique_ptr<Sdl_Backend> Sdl_Backend::create(const Backend_Options& options,
   }
 
   impl->fonts = std::make_unique<Font_Cache>(options.resources_dir, impl->log);
-  impl->metrics = std::make_unique<Sdl_Metrics>(*impl->fonts, impl->geometry.scale);
-  impl->painter = std::make_unique<Painter>(impl->frame_pixels, impl->geometry, options.resources_dir,
-                                            *impl->fonts, *impl->metrics, impl->log);
+  impl->text = std::make_unique<Sdl_Text_Rasteriser>(*impl->fonts);
+  impl->metrics = std::make_unique<render::Device_Metrics>(*impl->text, impl->geometry.scale);
+  impl->painter = std::make_unique<render::Painter>(impl->frame_pixels, impl->geometry, options.resources_dir, *impl->text,
+                                                    *impl->metrics, impl->decoder, impl->tasks, impl->log);
   return std::unique_ptr<Sdl_Backend>(new Sdl_Backend(std::move(impl)));
 }
 

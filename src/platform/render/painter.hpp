@@ -1,71 +1,36 @@
-// Inside the SDL backend: fonts, decoded images and text images, and the drawing of the display
-// tree into the frame with the raster calls (rectangles with exact pixel coverage, images and
-// texts scaled and blended in software).
+// The render module: draws the display tree into a frame of pixels and keeps it between frames,
+// redrawing only what changed. It knows no window, no font library and no codec: texts come
+// through a Text_Rasteriser, image files through an Image_Decoder, slow work runs on a
+// Task_Runner, and trouble goes to a Trouble_Log. A backend (SDL on the desktop, the browser
+// on the web) makes those, hands the painter a frame, and after each draw() shows the frame
+// (all of it, or only the rectangles damaged() lists).
+//
+//   Painter painter(frame, geometry, resources, text, metrics, decoder, tasks, log);
+//   painter.draw(stage.root());
+//   for (const auto& r : painter.damaged()) present(frame, r);
+//
+// With AMPACITY_CHECK_REDRAWS set (not "0") in the environment, every frame is drawn a second
+// time whole and compared with the partly redrawn one; the first differing pixel aborts the
+// program with the items over it.
 #pragma once
-
-#include <SDL.h>
-#include <SDL_ttf.h>
 
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/display.hpp"
 #include "platform/raster.hpp"
-#include "platform/services.hpp"
-#include "platform/text_layout.hpp"
+#include "platform/render/device_metrics.hpp"
+#include "platform/render/image_decoder.hpp"
+#include "platform/render/task_runner.hpp"
+#include "platform/render/text_rasteriser.hpp"
+#include "platform/render/trouble_log.hpp"
 
-namespace platform::sdl {
-
-// Reports trouble once per subject, to the console or stderr.
-class Trouble_Log {
- public:
-  explicit Trouble_Log(Console* console) : console_(console) {}
-  void once(const std::string& subject, const std::string& line);
-
- private:
-  Console* console_;
-  std::set<std::string> reported_;
-};
-
-// Open fonts by (file, pixel size); font names resolved to files of the resource folder with
-// Debian's originals as fallback.
-class Font_Cache {
- public:
-  Font_Cache(std::string resources_dir, Trouble_Log& log) : resources_dir_(std::move(resources_dir)), log_(log) {}
-  ~Font_Cache();
-  // The font file for a font name; "" when none can be found (reported once).
-  const std::string& file_for(const std::string& name);
-  TTF_Font* font(const std::string& name, int pixel_size);
-  // The font if it is open already (nullptr otherwise: it is not opened).
-  TTF_Font* opened(const std::string& name, int pixel_size);
-
- private:
-  std::string resources_dir_;
-  Trouble_Log& log_;
-  std::map<std::string, std::string> files_;
-  std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
-};
-
-// Text_Metrics in content units, measured with the fonts at the device pixel size.
-class Sdl_Metrics : public Text_Metrics {
- public:
-  Sdl_Metrics(Font_Cache& fonts, float scale) : fonts_(fonts), scale_(scale) {}
-  float text_width(const std::string& font, float size, std::string_view utf8) override;
-  float line_height(const std::string& font, float size) override;
-  int pixel_size(float size) const;
-
- private:
-  Font_Cache& fonts_;
-  float scale_;
-  std::unordered_map<std::string, float> widths_;
-};
+namespace platform::render {
 
 // Draws the display tree into the frame, and keeps the frame between calls: each call redraws
 // only the pixels whose drawing changed since the call before. The tree is flattened into a
@@ -83,11 +48,20 @@ class Sdl_Metrics : public Text_Metrics {
 // frame's buffer afresh after each draw().
 class Painter {
  public:
-  Painter(raster::Pixmap& frame, const Content_Geometry& geometry, std::string resources_dir, Font_Cache& fonts,
-          Sdl_Metrics& metrics, Trouble_Log& log);
+  // `frame` is the device's size; `resources_dir` is where image files are looked for (with
+  // their "@2x" and "@4x" variants by the geometry's scale). Every part handed in must outlive
+  // the painter.
+  Painter(raster::Pixmap& frame, const Content_Geometry& geometry, std::string resources_dir, Text_Rasteriser& text,
+          Device_Metrics& metrics, Image_Decoder& decoder, Task_Runner& tasks, Trouble_Log& log);
   ~Painter();
+  Painter(const Painter&) = delete;
+  Painter& operator=(const Painter&) = delete;
   // Brings the frame up to date with the tree.
   void draw(const Group& root);
+  // The rectangles of the frame that the last draw() changed, not overlapping (none when
+  // nothing changed, the whole frame after the first draw): a backend that keeps what it
+  // showed needs to show only these.
+  const std::vector<raster::Irect>& damaged() const { return damaged_; }
 
   // What the last draw() did, for benchmarks and tests.
   struct Stats {
@@ -110,12 +84,13 @@ class Painter {
     int width = 0, height = 0;
     std::uint64_t id = 0;
   };
-  // An image read on a thread of its own.
+  // An image decoded by the task runner.
   struct Loading {
     std::string file, path;
     int width = 0, height = 0;
     raster::Pixmap pixels;
-    std::thread thread;
+    std::string error;
+    std::unique_ptr<Task_Runner::Task> task;
   };
   struct Text_Entry {
     raster::Pixmap pixels;
@@ -158,7 +133,7 @@ class Painter {
   // Adds an item, its hash completed with its kind, clip and bounds.
   void add(Item item);
   // The damaged rectangles between the last frame's items and this frame's.
-  std::vector<raster::Irect> damage() const;
+  std::vector<raster::Irect> find_damage() const;
   // Draws items [from, to) where they meet `area`, leaving out what a later opaque item of the
   // range paints over (unless `hide` is false).
   void draw_items(raster::Pixmap& target, std::size_t from, std::size_t to, const raster::Irect& area, bool hide = true);
@@ -175,9 +150,8 @@ class Painter {
 
   // The files to try for an image, densest variant first, with their pixels per plain pixel.
   std::vector<std::pair<std::string, float>> variants(const std::string& file) const;
-  // Starts reading an image on a thread of its own; the frame waits for it in
-  // finish_loading() before it draws. Null when the file is not a PNG whose size its header
-  // gives.
+  // Starts decoding an image on the task runner; the frame waits for it in finish_loading()
+  // before it draws. Null when the decoder cannot tell the file's size from its header.
   Image_Entry* start_loading(const std::string& file);
   void finish_loading();
   Image_Entry* image(const std::string& file);
@@ -197,8 +171,10 @@ class Painter {
   raster::Pixmap& frame_;
   Content_Geometry geometry_;
   std::string resources_dir_;
-  Font_Cache& fonts_;
-  Sdl_Metrics& metrics_;
+  Text_Rasteriser& text_;
+  Device_Metrics& metrics_;
+  Image_Decoder& decoder_;
+  Task_Runner& tasks_;
   Trouble_Log& log_;
   std::map<std::string, Image_Entry> images_;
   std::uint64_t next_image_id_ = 1;
@@ -229,14 +205,15 @@ class Painter {
   bool frame_valid_ = false;      // the frame shows last_items_
   raster::Pixmap still_;          // the still layers: the first still_count_ items drawn
   bool still_valid_ = false;
-  std::thread still_maker_;       // makes still_ while the first frames are drawn
-  std::thread frame_toucher_;     // brings in the frame's pages before the first frame
+  std::unique_ptr<Task_Runner::Task> still_maker_;    // makes still_ while the first frames are drawn
+  std::unique_ptr<Task_Runner::Task> frame_toucher_;  // brings in the frame's pages before the first frame
   std::size_t still_count_ = 0;
   raster::Irect still_area_;      // where the still layer holds them
   std::size_t last_prefix_ = 0;   // how many items the last two frames shared from the start
   bool check_redraws_ = false;    // every partial redraw compared with a whole one
   raster::Pixmap check_;          // the whole one
+  std::vector<raster::Irect> damaged_;  // the last draw()'s
   Stats stats_;
 };
 
-}  // namespace platform::sdl
+}  // namespace platform::render
