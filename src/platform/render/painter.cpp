@@ -353,6 +353,7 @@ void Painter::visible_parts(const Irect& area, std::size_t from, std::vector<Ire
 }
 
 void Painter::draw_item(raster::Pixmap& target, const Item& item, const Irect& clip) {
+  if (&target != &check_) stats_.drawn_pixels += clip.area();  // clip lies within the item's bounds
   switch (item.kind) {
     case Item::Kind::rect:
       if (item.has_fill) raster::fill_box(target, item.box, item.fill_top, item.fill_bottom, item.alpha, clip);

@@ -69,6 +69,7 @@ class Painter {
     int damage_rects = 0;
     bool used_still_layer = false;
     int texts_rendered = 0;  // text images made, to draw now or ahead
+    long long drawn_pixels = 0;  // pixels of items drawn, counted once for each item over them
   };
   const Stats& stats() const { return stats_; }
 
