@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <vector>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -82,6 +83,7 @@ struct Sdl_Backend::Impl {
   SDL_Window* window = nullptr;
   SDL_Renderer* window_renderer = nullptr;
   SDL_Texture* window_texture = nullptr;
+  std::vector<raster::Irect> unshown;  // what was drawn and is not in the window's texture yet
   int window_w = 0, window_h = 0;
   std::uint64_t frames = 0;
   bool quit = false;
@@ -172,15 +174,31 @@ struct Sdl_Backend::Impl {
   void draw(const Stage& stage) {
     painter->draw(stage.root());
     ++frames;
+    if (window_texture == nullptr) return;
+    const auto& damaged = painter->damaged();
+    unshown.insert(unshown.end(), damaged.begin(), damaged.end());
+    if (unshown.size() > 16) unshown = {frame_pixels.bounds()};  // frames drawn and not shown
+  }
+
+  // Brings the window's texture up to the frame and renders it. The texture keeps the frame
+  // shown last, so only the rectangles drawn since then are copied into it.
+  void render_window() {
+    SDL_Surface* shown = frame_surface();
+    for (const raster::Irect& r : unshown) {
+      const SDL_Rect rect{r.x, r.y, r.w, r.h};
+      const auto* from = static_cast<const Uint8*>(shown->pixels) + static_cast<std::ptrdiff_t>(r.y) * shown->pitch +
+                         static_cast<std::ptrdiff_t>(r.x) * 4;
+      SDL_UpdateTexture(window_texture, &rect, from, shown->pitch);
+    }
+    unshown.clear();
+    SDL_SetRenderDrawColor(window_renderer, 0, 0, 0, 255);
+    SDL_RenderClear(window_renderer);
+    SDL_RenderCopy(window_renderer, window_texture, nullptr, nullptr);
   }
 
   void present() {
     if (window_renderer == nullptr) return;
-    SDL_Surface* shown = frame_surface();
-    SDL_UpdateTexture(window_texture, nullptr, shown->pixels, shown->pitch);
-    SDL_SetRenderDrawColor(window_renderer, 0, 0, 0, 255);
-    SDL_RenderClear(window_renderer);
-    SDL_RenderCopy(window_renderer, window_texture, nullptr, nullptr);
+    render_window();
     SDL_RenderPresent(window_renderer);
   }
 };
@@ -294,10 +312,7 @@ bool Sdl_Backend::write_window_png(const std::string& path) {
   SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, impl_->window_w, impl_->window_h, 32, SDL_PIXELFORMAT_ARGB8888);
   if (shot == nullptr) return false;
   // Show the frame again and read it back before presenting.
-  SDL_Surface* shown = impl_->frame_surface();
-  SDL_UpdateTexture(impl_->window_texture, nullptr, shown->pixels, shown->pitch);
-  SDL_RenderClear(impl_->window_renderer);
-  SDL_RenderCopy(impl_->window_renderer, impl_->window_texture, nullptr, nullptr);
+  impl_->render_window();
   bool ok = SDL_RenderReadPixels(impl_->window_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0;
   SDL_RenderPresent(impl_->window_renderer);
   const std::string temp = path + ".part";
