@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
 namespace platform::render {
 
@@ -38,12 +37,6 @@ constexpr std::uint64_t nearby_kept_frames = 60;
 // Texts rendered ahead and not drawn yet hold at most about this much (a fast scroll through a
 // long text must not keep a second of its lines).
 constexpr std::size_t ahead_byte_budget = 4u << 20;
-
-bool file_exists(const std::string& path) {
-  std::error_code ec;
-  return !path.empty() && std::filesystem::is_regular_file(path, ec);
-}
-
 
 Painter::Xform compose(const Painter::Xform& parent, const Node& n) {
   return {parent.sx * n.x_scale, parent.sy * n.y_scale,
@@ -129,12 +122,10 @@ Painter::Painter(raster::Pixmap& frame, const Content_Geometry& geometry, std::s
                  Trouble_Log& log)
     : frame_(frame),
       geometry_(geometry),
-      resources_dir_(std::move(resources_dir)),
       text_(text),
       metrics_(metrics),
-      decoder_(decoder),
       tasks_(tasks),
-      log_(log) {
+      images_(std::move(resources_dir), geometry.scale, decoder, tasks, log) {
   const char* check = std::getenv("AMPACITY_CHECK_REDRAWS");
   check_redraws_ = check != nullptr && *check != '\0' && std::strcmp(check, "0") != 0;
   // The frame's pages are brought in beside the start-up (the first frame then writes into
@@ -154,7 +145,6 @@ Painter::Painter(raster::Pixmap& frame, const Content_Geometry& geometry, std::s
 Painter::~Painter() {
   if (frame_toucher_) frame_toucher_->wait();
   if (still_maker_) still_maker_->wait();
-  for (auto& job : loading_) job->task->wait();
 }
 
 void Painter::draw(const Group& root) {
@@ -164,7 +154,7 @@ void Painter::draw(const Group& root) {
   const Irect whole = frame_.bounds();
   const Xform device{geometry_.scale, geometry_.scale, geometry_.offset_x, geometry_.offset_y};
   collect(root, device, 1, whole);
-  finish_loading();
+  images_.finish_loading();
   if (frame_toucher_) {
     frame_toucher_->wait();
     frame_toucher_.reset();
@@ -493,7 +483,7 @@ void Painter::collect_rect(const Rect& rect, const Xform& x, float alpha, const 
 
 void Painter::collect_image(const Image& img, const Xform& x, float alpha, const Irect& clip) {
   if (img.width <= 0 || img.height <= 0 || img.file.empty()) return;
-  const Image_Entry* entry = image(img.file);
+  const Image_Cache::Entry* entry = images_.find(img.file);
   if (entry == nullptr) return;
   const Irect whole_image{0, 0, entry->width, entry->height};
   Irect src = whole_image;
@@ -630,91 +620,13 @@ void Painter::collect_text(const Text& text, const Xform& x, float alpha, const 
   }
 }
 
-std::vector<std::pair<std::string, float>> Painter::variants(const std::string& file) const {
-  const std::string base = resources_dir_.empty() ? file : resources_dir_ + "/" + file;
-  const auto dot = base.find_last_of('.');
-  const auto slash = base.find_last_of('/');
-  const bool has_ext = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-  const std::string stem = has_ext ? base.substr(0, dot) : base;
-  const std::string ext = has_ext ? base.substr(dot) : "";
-  std::vector<std::pair<std::string, float>> candidates;
-  if (geometry_.scale >= 3) candidates.emplace_back(stem + "@4x" + ext, 4.0f);
-  if (geometry_.scale >= 1.5f) candidates.emplace_back(stem + "@2x" + ext, 2.0f);
-  candidates.emplace_back(base, 1.0f);
-  return candidates;
-}
-
-Painter::Image_Entry* Painter::start_loading(const std::string& file) {
-  // The first frame of a screen needs its sprite sheets and logos at once: each is decoded on
-  // the task runner, started where the frame's items first meet it, while this thread goes on
-  // laying out and rendering the frame's texts; the frame waits for them before it draws
-  // (finish_loading). Only files whose size the decoder reads from the header go this way;
-  // anything else is left to image(), which decodes the file at once and reports trouble.
-  for (const auto& [path, factor] : variants(file)) {
-    if (!file_exists(path)) continue;
-    const auto size = decoder_.probe(path);
-    if (!size || size->width <= 0 || size->height <= 0) return nullptr;
-    auto job = std::make_unique<Loading>();
-    job->file = file;
-    job->path = path;
-    job->width = size->width;
-    job->height = size->height;
-    Loading* j = job.get();
-    job->task = tasks_.run([j, &decoder = decoder_] { j->pixels = decoder.decode(j->path, j->error); });
-    loading_.push_back(std::move(job));
-    Image_Entry& entry = images_[file];
-    entry.factor = factor;
-    entry.width = size->width;
-    entry.height = size->height;
-    entry.id = next_image_id_++;
-    return &entry;
-  }
-  return nullptr;
-}
-
-void Painter::finish_loading() {
-  for (auto& job : loading_) {
-    job->task->wait();
-    Image_Entry& entry = images_[job->file];
-    if (!job->pixels) {
-      log_.once("image-load:" + job->path, "Image cannot be loaded: " + job->path + " (" + job->error + ")");
-    } else if (job->pixels.width() == job->width && job->pixels.height() == job->height) {
-      entry.pixels = std::move(job->pixels);
-    }
-  }
-  loading_.clear();
-}
-
-Painter::Image_Entry* Painter::image(const std::string& file) {
-  if (auto it = images_.find(file); it != images_.end()) return it->second.width > 0 ? &it->second : nullptr;
-  if (Image_Entry* loading = start_loading(file)) return loading;
-  Image_Entry entry;
-  for (const auto& [path, factor] : variants(file)) {
-    if (!file_exists(path)) continue;
-    std::string error;
-    entry.pixels = decoder_.decode(path, error);
-    if (!entry.pixels) {
-      log_.once("image-load:" + path, "Image cannot be loaded: " + path + " (" + error + ")");
-      continue;
-    }
-    entry.factor = factor;
-    entry.width = entry.pixels.width();
-    entry.height = entry.pixels.height();
-    break;
-  }
-  if (!entry.pixels) log_.once("image:" + file, "Image not found: " + variants(file).back().first);
-  entry.id = next_image_id_++;
-  auto& stored = images_[file] = std::move(entry);
-  return stored.pixels ? &stored : nullptr;
-}
-
-void Painter::note_scaled_piece(const Image_Entry& entry, const Irect& src, int w, int h) {
+void Painter::note_scaled_piece(const Image_Cache::Entry& entry, const Irect& src, int w, int h) {
   auto& piece = scaled_[std::make_tuple(entry.id, src.x, src.y, src.w, src.h, w, h)];
   if (piece.seen == 0) piece.first_seen = frame_number_;
   piece.seen = frame_number_;
 }
 
-const raster::Pixmap* Painter::scaled_piece(const Image_Entry& entry, const Irect& src, int w, int h) {
+const raster::Pixmap* Painter::scaled_piece(const Image_Cache::Entry& entry, const Irect& src, int w, int h) {
   const auto found = scaled_.find(std::make_tuple(entry.id, src.x, src.y, src.w, src.h, w, h));
   if (found == scaled_.end()) return nullptr;
   Scaled_Entry& piece = found->second;

@@ -25,6 +25,7 @@
 #include "platform/display.hpp"
 #include "platform/raster.hpp"
 #include "platform/render/device_metrics.hpp"
+#include "platform/render/image_cache.hpp"
 #include "platform/render/image_decoder.hpp"
 #include "platform/render/task_runner.hpp"
 #include "platform/render/text_rasteriser.hpp"
@@ -79,20 +80,6 @@ class Painter {
   };
 
  private:
-  struct Image_Entry {
-    raster::Pixmap pixels;  // empty while it is read, or when it could not be
-    float factor = 1;       // variant pixels per plain-file pixel
-    int width = 0, height = 0;
-    std::uint64_t id = 0;
-  };
-  // An image decoded by the task runner.
-  struct Loading {
-    std::string file, path;
-    int width = 0, height = 0;
-    raster::Pixmap pixels;
-    std::string error;
-    std::unique_ptr<Task_Runner::Task> task;
-  };
   struct Text_Entry {
     raster::Pixmap pixels;
     std::uint64_t used = 0;
@@ -121,7 +108,7 @@ class Painter {
     Color fill_top, fill_bottom, stroke;
     float stroke_x = 0, stroke_y = 0;
     const raster::Pixmap* pixels = nullptr;
-    const Image_Entry* image = nullptr;
+    const Image_Cache::Entry* image = nullptr;
     raster::Irect src;
     raster::Irect dst;
     raster::Tint tint;
@@ -149,13 +136,6 @@ class Painter {
   bool make_still_image();
   void check_redraw();
 
-  // The files to try for an image, densest variant first, with their pixels per plain pixel.
-  std::vector<std::pair<std::string, float>> variants(const std::string& file) const;
-  // Starts decoding an image on the task runner; the frame waits for it in finish_loading()
-  // before it draws. Null when the decoder cannot tell the file's size from its header.
-  Image_Entry* start_loading(const std::string& file);
-  void finish_loading();
-  Image_Entry* image(const std::string& file);
   static std::string text_key(const std::string& font, int pixel_size, const std::string& text, const Fill& color);
   Text_Entry* text_entry(const std::string& font, int pixel_size, const std::string& text, const Fill& color);
   // A line of text just outside its clip: kept if it is rendered, else rendered ahead
@@ -165,21 +145,16 @@ class Painter {
   void trim_text_cache();
   // The piece `src` of an image scaled to w x h device pixels, made once and kept while it is
   // on screen; nullptr while it is not kept. Pieces are noted when a frame shows them.
-  void note_scaled_piece(const Image_Entry& entry, const raster::Irect& src, int w, int h);
-  const raster::Pixmap* scaled_piece(const Image_Entry& entry, const raster::Irect& src, int w, int h);
+  void note_scaled_piece(const Image_Cache::Entry& entry, const raster::Irect& src, int w, int h);
+  const raster::Pixmap* scaled_piece(const Image_Cache::Entry& entry, const raster::Irect& src, int w, int h);
   void trim_scaled_cache();
 
   raster::Pixmap& frame_;
   Content_Geometry geometry_;
-  std::string resources_dir_;
   Text_Rasteriser& text_;
   Device_Metrics& metrics_;
-  Image_Decoder& decoder_;
   Task_Runner& tasks_;
-  Trouble_Log& log_;
-  std::map<std::string, Image_Entry> images_;
-  std::uint64_t next_image_id_ = 1;
-  std::vector<std::unique_ptr<Loading>> loading_;
+  Image_Cache images_;
   std::unordered_map<std::string, Text_Entry> texts_;
   struct Nearby_Text {
     const Text* node;  // a whole text (else the line below)
