@@ -34,9 +34,6 @@ constexpr float nearby_share = 0.25f;
 constexpr std::size_t nearby_texts_per_frame = 2;
 constexpr std::size_t most_nearby_texts = 64;
 constexpr std::uint64_t nearby_kept_frames = 60;
-// Texts rendered ahead and not drawn yet hold at most about this much (a fast scroll through a
-// long text must not keep a second of its lines).
-constexpr std::size_t ahead_byte_budget = 4u << 20;
 
 Painter::Xform compose(const Painter::Xform& parent, const Node& n) {
   return {parent.sx * n.x_scale, parent.sy * n.y_scale,
@@ -63,12 +60,6 @@ struct Hasher {
         (static_cast<std::uint64_t>(t.b) << 16) | (static_cast<std::uint64_t>(t.a) << 24));
   }
 };
-
-std::uint64_t hash_text(std::string_view s) {
-  std::uint64_t h = 1469598103934665603ull;
-  for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
-  return h;
-}
 
 long long area_of(const std::vector<Irect>& rects) {
   long long a = 0;
@@ -125,7 +116,8 @@ Painter::Painter(raster::Pixmap& frame, const Content_Geometry& geometry, std::s
       text_(text),
       metrics_(metrics),
       tasks_(tasks),
-      images_(std::move(resources_dir), geometry.scale, decoder, tasks, log) {
+      images_(std::move(resources_dir), geometry.scale, decoder, tasks, log),
+      texts_(text) {
   const char* check = std::getenv("AMPACITY_CHECK_REDRAWS");
   check_redraws_ = check != nullptr && *check != '\0' && std::strcmp(check, "0") != 0;
   // The frame's pages are brought in beside the start-up (the first frame then writes into
@@ -150,6 +142,7 @@ Painter::~Painter() {
 void Painter::draw(const Group& root) {
   ++frame_number_;
   stats_ = {};
+  const long long renders_before = texts_.renders();
   items_.clear();
   const Irect whole = frame_.bounds();
   const Xform device{geometry_.scale, geometry_.scale, geometry_.offset_x, geometry_.offset_y};
@@ -240,8 +233,10 @@ void Painter::draw(const Group& root) {
   if (check_redraws_) check_redraw();
 
   last_items_.swap(items_);
+  stats_.texts_rendered = static_cast<int>(texts_.renders() - renders_before);  // to draw
   render_nearby_texts();
-  trim_text_cache();
+  stats_.texts_rendered = static_cast<int>(texts_.renders() - renders_before);
+  texts_.trim(frame_number_);
   trim_scaled_cache();
 }
 
@@ -587,7 +582,7 @@ void Painter::collect_text(const Text& text, const Xform& x, float alpha, const 
         continue;
       }
     }
-    const Text_Entry* entry = text_entry(text.style.font, px, line.text, text.style.color);
+    const Text_Cache::Entry* entry = texts_.use(text.style.font, px, line.text, text.style.color, frame_number_);
     if (entry == nullptr) continue;
     Item item;
     item.kind = Item::Kind::text;
@@ -656,10 +651,7 @@ void Painter::trim_scaled_cache() {
 }
 
 void Painter::note_nearby_text(const std::string& font, int pixel_size, const std::string& text, const Fill& color) {
-  if (auto it = texts_.find(text_key(font, pixel_size, text, color)); it != texts_.end()) {
-    it->second.used = std::max(it->second.used, frame_number_);  // kept while it stays near
-    return;
-  }
+  if (texts_.keep(font, pixel_size, text, color, frame_number_)) return;  // kept while it stays near
   if (nearby_.size() < most_nearby_texts) nearby_.push_back({nullptr, font, pixel_size, text, color});
 }
 
@@ -669,14 +661,8 @@ void Painter::render_nearby_texts() {
   const auto rendered = static_cast<std::size_t>(stats_.texts_rendered);
   std::size_t allowed = nearby_texts_per_frame - std::min(nearby_texts_per_frame, rendered);
   const auto ahead = [&](const std::string& font, int pixel_size, const std::string& text, const Fill& color) {
-    if (auto it = texts_.find(text_key(font, pixel_size, text, color)); it != texts_.end()) {
-      it->second.used = std::max(it->second.used, frame_number_);
-    } else if (allowed > 0 && ahead_bytes_ < ahead_byte_budget) {
-      if (Text_Entry* entry = text_entry(font, pixel_size, text, color)) {
-        entry->used = frame_number_ + nearby_kept_frames;
-        entry->ahead = true;
-        ahead_bytes_ += entry->pixels.bytes();
-      }
+    if (texts_.keep(font, pixel_size, text, color, frame_number_)) return;
+    if (allowed > 0 && texts_.render_ahead(font, pixel_size, text, color, frame_number_, frame_number_ + nearby_kept_frames)) {
       --allowed;
     } else {
       allowed = 0;
@@ -696,75 +682,6 @@ void Painter::render_nearby_texts() {
     }
   }
   nearby_.clear();
-}
-
-std::string Painter::text_key(const std::string& font, int pixel_size, const std::string& text, const Fill& color) {
-  const bool gradient = color.kind == Fill::Kind::gradient;
-  std::string key = font;
-  key += '\x1f';
-  key += std::to_string(pixel_size);
-  if (gradient) {
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "\x1f%.3f,%.3f,%.3f,%.3f/%.3f,%.3f,%.3f,%.3f", color.top.r, color.top.g,
-                  color.top.b, color.top.a, color.bottom.r, color.bottom.g, color.bottom.b, color.bottom.a);
-    key += buf;
-  }
-  key += '\x1f';
-  key += text;
-  return key;
-}
-
-Painter::Text_Entry* Painter::text_entry(const std::string& font, int pixel_size, const std::string& text,
-                                         const Fill& color) {
-  const bool gradient = color.kind == Fill::Kind::gradient;
-  std::string key = text_key(font, pixel_size, text, color);
-  if (auto it = texts_.find(key); it != texts_.end()) {
-    Text_Entry& found = it->second;
-    found.used = std::max(found.used, frame_number_);
-    if (found.ahead) {  // drawn now
-      found.ahead = false;
-      ahead_bytes_ -= found.pixels.bytes();
-    }
-    return found.pixels ? &found : nullptr;
-  }
-  Text_Entry entry;
-  entry.used = frame_number_;
-  entry.key_hash = hash_text(key);
-  ++stats_.texts_rendered;
-  entry.pixels = text_.render(font, pixel_size, text);
-  if (gradient && entry.pixels) {
-    // Tint the white glyphs row by row from the top colour to the bottom colour: each channel
-    // times the row's colour, rounded (x·c/255 as (x·c + 128)·257 >> 16).
-    const int h = entry.pixels.height();
-    const auto times = [](std::uint32_t x, std::uint32_t k) { return ((x * k + 128) * 257) >> 16; };
-    for (int row = 0; row < h; ++row) {
-      const float t = h > 1 ? static_cast<float>(row) / static_cast<float>(h - 1) : 0;
-      const Color c = lerp(color.top, color.bottom, t);
-      const std::uint32_t ca = to_byte(c.a), cr = to_byte(c.r), cg = to_byte(c.g), cb = to_byte(c.b);
-      std::uint32_t* px = entry.pixels.row(row);
-      for (int col = 0; col < entry.pixels.width(); ++col) {
-        const std::uint32_t v = px[col];
-        px[col] = (times(v >> 24, ca) << 24) | (times((v >> 16) & 0xFF, cr) << 16) | (times((v >> 8) & 0xFF, cg) << 8) |
-                  times(v & 0xFF, cb);
-      }
-    }
-  }
-  auto& stored = texts_[key] = std::move(entry);
-  return stored.pixels ? &stored : nullptr;
-}
-
-void Painter::trim_text_cache() {
-  // Only the texts of this frame and the one before are kept (and those rendered ahead, for
-  // their while): an animation keeps its texts, a screen left behind gives its text images
-  // back (a return to it draws them again).
-  for (auto it = texts_.begin(); it != texts_.end();) {
-    if (it->second.used + 1 < frame_number_) {
-      if (it->second.ahead) ahead_bytes_ -= it->second.pixels.bytes();
-      it = texts_.erase(it);
-    } else {
-      ++it;
-    }
-  }
 }
 
 }  // namespace platform::render

@@ -28,6 +28,7 @@
 #include "platform/render/image_cache.hpp"
 #include "platform/render/image_decoder.hpp"
 #include "platform/render/task_runner.hpp"
+#include "platform/render/text_cache.hpp"
 #include "platform/render/text_rasteriser.hpp"
 #include "platform/render/trouble_log.hpp"
 
@@ -80,12 +81,6 @@ class Painter {
   };
 
  private:
-  struct Text_Entry {
-    raster::Pixmap pixels;
-    std::uint64_t used = 0;
-    std::uint64_t key_hash = 0;
-    bool ahead = false;  // rendered ahead and not drawn yet
-  };
   struct Scaled_Entry {
     raster::Pixmap pixels;
     std::uint64_t first_seen = 0;  // the frames that showed it first and last
@@ -136,13 +131,10 @@ class Painter {
   bool make_still_image();
   void check_redraw();
 
-  static std::string text_key(const std::string& font, int pixel_size, const std::string& text, const Fill& color);
-  Text_Entry* text_entry(const std::string& font, int pixel_size, const std::string& text, const Fill& color);
   // A line of text just outside its clip: kept if it is rendered, else rendered ahead
   // after the frame (render_nearby_texts), a few a frame.
   void note_nearby_text(const std::string& font, int pixel_size, const std::string& text, const Fill& color);
   void render_nearby_texts();
-  void trim_text_cache();
   // The piece `src` of an image scaled to w x h device pixels, made once and kept while it is
   // on screen; nullptr while it is not kept. Pieces are noted when a frame shows them.
   void note_scaled_piece(const Image_Cache::Entry& entry, const raster::Irect& src, int w, int h);
@@ -155,7 +147,7 @@ class Painter {
   Device_Metrics& metrics_;
   Task_Runner& tasks_;
   Image_Cache images_;
-  std::unordered_map<std::string, Text_Entry> texts_;
+  Text_Cache texts_;
   struct Nearby_Text {
     const Text* node;  // a whole text (else the line below)
     std::string font;
@@ -164,7 +156,6 @@ class Painter {
     Fill color;
   };
   std::vector<Nearby_Text> nearby_;  // this frame's texts to render ahead
-  std::size_t ahead_bytes_ = 0;      // held by texts rendered ahead and not drawn yet
   std::size_t scaled_bytes_ = 0;  // pixels held by scaled_
   // (image, source rect, destination size) -> the piece scaled once.
   std::map<std::tuple<std::uint64_t, int, int, int, int, int, int>, Scaled_Entry> scaled_;
