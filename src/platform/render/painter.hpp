@@ -1,9 +1,10 @@
 // The render module: draws the display tree into a frame of pixels and keeps it between frames,
 // redrawing only what changed. It knows no window, no font library and no codec: texts come
-// through a Text_Rasteriser, image files through an Image_Decoder, slow work runs on a
-// Task_Runner, and trouble goes to a Trouble_Log. A backend (SDL on the desktop, the browser
-// on the web) makes those, hands the painter a frame, and after each draw() shows the frame
-// (all of it, or only the rectangles damaged() lists).
+// through a Text_Rasteriser (their images kept in a Text_Cache), image files through an
+// Image_Decoder (kept in an Image_Cache), slow work runs on a Task_Runner, and trouble goes to
+// a Trouble_Log. A backend (SDL on the desktop, the browser on the web) makes those, hands the
+// painter a frame, and after each draw() shows the frame (all of it, or only the rectangles
+// damaged() lists). Device_Metrics measures texts for the layout through the same rasteriser.
 //
 //   Painter painter(frame, geometry, resources, text, metrics, decoder, tasks, log);
 //   painter.draw(stage.root());
