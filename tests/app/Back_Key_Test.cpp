@@ -92,9 +92,9 @@ TEST_F(Back_Key_Test, TheExitDialogIsModalAndThreeQuartersOfTheScreenWide) {
     EXPECT_NEAR(Frame(Exit_Dialog).w, Visible().w * 0.75f, 0.01) << w << "x" << h;
     EXPECT_NEAR(Frame(Exit_Dialog).x + Frame(Exit_Dialog).w / 2, 160, 0.01);
     // In the current language.
-    EXPECT_EQ(Widget(Exit_Dialog)["props"]["caption"], Table(2).Entry(37));
-    EXPECT_EQ(Caption_Of(Exit_Button(1)), Table(2).Entry(39));
-    EXPECT_EQ(Caption_Of(Exit_Button(2)), Table(2).Entry(40));
+    EXPECT_EQ(Widget(Exit_Dialog)["props"]["caption"], Table(2).Entry(Language_Entry::Exit_Title));
+    EXPECT_EQ(Caption_Of(Exit_Button(1)), Table(2).Entry(Language_Entry::Exit_Yes));
+    EXPECT_EQ(Caption_Of(Exit_Button(2)), Table(2).Entry(Language_Entry::Exit_No));
     // A tap on the menu below reaches nothing.
     Advance(750);
     Tap_Menu_Row(1);
@@ -419,7 +419,7 @@ TEST_F(Back_Key_Test, TheRegionalSettingsCloseWithoutSavingAlsoFromASubList) {
   EXPECT_FALSE(Common_Window_Active());
   EXPECT_EQ(Settings_Text(), saved);
   EXPECT_EQ(Fn().Language->Number, 1);
-  EXPECT_EQ(Menu_Captions()[0], Table(1).Entry(2));
+  EXPECT_EQ(Menu_Captions()[0], Table(1).Entry(Language_Entry::Menu_Conductor_Ampacity));
   EXPECT_FALSE(Exists(Exit_Dialog));
 }
 

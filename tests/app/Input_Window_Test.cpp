@@ -334,9 +334,9 @@ TEST_F(Input_Window_Test, TheWindowTakesItsTextsFromTheCurrentLanguage) {
   Open_Dialog();
   const Language_Table& spanish = *Fn().Language;
   ASSERT_EQ(spanish.Number, 2);
-  EXPECT_EQ(Toolkit().find("Button_OK")->caption(), spanish.Entry(45));
-  EXPECT_EQ(Toolkit().find("Button_Cancel")->caption(), spanish.Entry(46));
-  EXPECT_EQ(Widget("Input_Widget")["props"]["hint"], spanish.Entry(6));
+  EXPECT_EQ(Toolkit().find("Button_OK")->caption(), spanish.Entry(Language_Entry::OK));
+  EXPECT_EQ(Toolkit().find("Button_Cancel")->caption(), spanish.Entry(Language_Entry::Cancel));
+  EXPECT_EQ(Widget("Input_Widget")["props"]["hint"], spanish.Entry(Language_Entry::Keypad_Prompt));
 }
 
 }  // namespace

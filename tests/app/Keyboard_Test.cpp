@@ -522,9 +522,9 @@ TEST_F(Keyboard_Test, TheSpanishTableGivesThePromptAndKeyCaptions) {
   Open_Keypad();
   const Language_Table& spanish = *Fn().Language;
   ASSERT_EQ(spanish.Number, 2);
-  EXPECT_EQ(Toolkit().find("Input_Text")->caption(), spanish.Entry(6));
-  EXPECT_EQ(dynamic_cast<const platform::Text*>(Node("Keypad_Key_Done_Caption"))->text, spanish.Entry(7));
-  EXPECT_EQ(dynamic_cast<const platform::Text*>(Node("Keypad_Key_Delete_Caption"))->text, spanish.Entry(8));
+  EXPECT_EQ(Toolkit().find("Input_Text")->caption(), spanish.Entry(Language_Entry::Keypad_Prompt));
+  EXPECT_EQ(dynamic_cast<const platform::Text*>(Node("Keypad_Key_Done_Caption"))->text, spanish.Entry(Language_Entry::Keypad_Done));
+  EXPECT_EQ(dynamic_cast<const platform::Text*>(Node("Keypad_Key_Delete_Caption"))->text, spanish.Entry(Language_Entry::Keypad_Delete));
 }
 
 // The back key commits the keypad and clears the flag at once; the keypad clears it again

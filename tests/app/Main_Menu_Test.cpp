@@ -21,14 +21,14 @@ TEST_F(Main_Menu_Test, BuildsTheMainListFromTheCurrentLanguage) {
     const Language_Table& table = Table(language);
     const nlohmann::json menu = Widget(Main_Menu_List_Widget_Name);
     ASSERT_FALSE(menu.is_null());
-    EXPECT_EQ(menu["caption"], table.Entry(1));
+    EXPECT_EQ(menu["caption"], table.Entry(Language_Entry::Main_List_Caption));
     EXPECT_EQ(menu["list"], "Main");
     EXPECT_EQ(menu["back_button"], false);
     const nlohmann::json expected = nlohmann::json::array({
-        {{"caption", table.Entry(2)}, {"iconL", 20}, {"iconR", 0}},
-        {{"caption", table.Entry(3)}, {"iconL", 20}, {"iconR", 0}},
-        {{"caption", table.Entry(4)}, {"iconL", 37}, {"iconR", 0}},
-        {{"caption", table.Entry(5)}, {"iconL", 11}, {"iconR", table.Regional_Flag_Icon}},
+        {{"caption", table.Entry(Language_Entry::Menu_Conductor_Ampacity)}, {"iconL", 20}, {"iconR", 0}},
+        {{"caption", table.Entry(Language_Entry::Menu_More_Apps)}, {"iconL", 20}, {"iconR", 0}},
+        {{"caption", table.Entry(Language_Entry::Menu_Contact_Us)}, {"iconL", 37}, {"iconR", 0}},
+        {{"caption", table.Entry(Language_Entry::Menu_Regional_Settings)}, {"iconL", 11}, {"iconR", table.Regional_Flag_Icon}},
     });
     EXPECT_EQ(menu["rows"], expected) << language;
     EXPECT_EQ(table.Regional_Flag_Icon, language == 1 ? 61 : 62);
@@ -161,7 +161,7 @@ TEST_F(Main_Menu_Test, ReturningFromTheCalculatorBuildsTheMenuAnewAndRemovesTheC
   Fn().Language = &Table(2);
   Fn().Build_More_Electrical_Applications();
   Fn().Update_Language();
-  EXPECT_EQ(Menu_Captions()[0], Table(2).Entry(2));
+  EXPECT_EQ(Menu_Captions()[0], Table(2).Entry(Language_Entry::Menu_Conductor_Ampacity));
   EXPECT_EQ(Fn().Saved_Lists[1], Menu_List()->list());
   EXPECT_EQ(Fn().More_Electrical_Applications->parentList, Menu_List()->list());
   // And the calculator can be built again.
@@ -186,11 +186,11 @@ TEST_F(Main_Menu_Test, TheAppsListSlidesInAndTheBackButtonReturns) {
   const nlohmann::json rows = Widget(Main_Menu_List_Widget_Name)["rows"];
   ASSERT_EQ(rows.size(), 3u);
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(rows[static_cast<std::size_t>(i)]["caption"], Table(1).Entry(26 + i));
+    EXPECT_EQ(rows[static_cast<std::size_t>(i)]["caption"], Table(1).Entry(App_Name_Entries[static_cast<std::size_t>(i)]));
     EXPECT_EQ(rows[static_cast<std::size_t>(i)]["iconL"], 20);
   }
   // The title stays the menu's.
-  EXPECT_EQ(Widget(Main_Menu_List_Widget_Name)["caption"], Table(1).Entry(1));
+  EXPECT_EQ(Widget(Main_Menu_List_Widget_Name)["caption"], Table(1).Entry(Language_Entry::Main_List_Caption));
 
   Tap_Back_Button(Main_Menu_List_Widget_Name);
   Advance(125);
@@ -271,9 +271,9 @@ TEST_F(Main_Menu_Test, UpdateLanguageRebuildsTheMenuAtOnce) {
   widgets::List* menu = Menu_List();
   ASSERT_NE(menu, nullptr);
   EXPECT_FALSE(menu->sliding());
-  EXPECT_EQ(Widget(Main_Menu_List_Widget_Name)["caption"], spanish.Entry(1));
+  EXPECT_EQ(Widget(Main_Menu_List_Widget_Name)["caption"], spanish.Entry(Language_Entry::Main_List_Caption));
   EXPECT_EQ(Menu_Captions(),
-            (std::vector<std::string>{spanish.Entry(2), spanish.Entry(3), spanish.Entry(4), spanish.Entry(5)}));
+            (std::vector<std::string>{spanish.Entry(Language_Entry::Menu_Conductor_Ampacity), spanish.Entry(Language_Entry::Menu_More_Apps), spanish.Entry(Language_Entry::Menu_Contact_Us), spanish.Entry(Language_Entry::Menu_Regional_Settings)}));
   EXPECT_EQ(Widget(Main_Menu_List_Widget_Name)["rows"][3]["iconR"], 62);
   EXPECT_NE(Fn().Saved_Lists[1], english);
   EXPECT_EQ(Fn().Saved_Lists[1], menu->list());
@@ -296,7 +296,7 @@ TEST_F(Main_Menu_Test, UpdateLanguageRebuildsTheMenuAtOnce) {
   Tap_Back_Button(Main_Menu_List_Widget_Name);
   Advance(500);
   EXPECT_EQ(menu->list(), Fn().Saved_Lists[1]);
-  EXPECT_EQ(Menu_Captions()[0], spanish.Entry(2));
+  EXPECT_EQ(Menu_Captions()[0], spanish.Entry(Language_Entry::Menu_Conductor_Ampacity));
 }
 
 TEST_F(Main_Menu_Test, ALanguageChosenInTheRegionalSettingsRedrawsTheMenu) {
@@ -315,9 +315,9 @@ TEST_F(Main_Menu_Test, ALanguageChosenInTheRegionalSettingsRedrawsTheMenu) {
   const Language_Table& spanish = Table(2);
   EXPECT_EQ(Fn().Language->Number, 2);
   EXPECT_EQ(Settings_File()["Language"], 2);
-  EXPECT_EQ(Widget(Main_Menu_List_Widget_Name)["caption"], spanish.Entry(1));
+  EXPECT_EQ(Widget(Main_Menu_List_Widget_Name)["caption"], spanish.Entry(Language_Entry::Main_List_Caption));
   EXPECT_EQ(Menu_Captions(),
-            (std::vector<std::string>{spanish.Entry(2), spanish.Entry(3), spanish.Entry(4), spanish.Entry(5)}));
+            (std::vector<std::string>{spanish.Entry(Language_Entry::Menu_Conductor_Ampacity), spanish.Entry(Language_Entry::Menu_More_Apps), spanish.Entry(Language_Entry::Menu_Contact_Us), spanish.Entry(Language_Entry::Menu_Regional_Settings)}));
   EXPECT_EQ(Widget(Main_Menu_List_Widget_Name)["rows"][3]["iconR"], 62);
   EXPECT_EQ(Logo()->file, "Images/Main_Logo_Spanish.png");
   EXPECT_EQ(Fn().Saved_Lists[1], Menu_List()->list());
@@ -326,7 +326,7 @@ TEST_F(Main_Menu_Test, ALanguageChosenInTheRegionalSettingsRedrawsTheMenu) {
   Tap_Menu_Row(2);
   Advance(500);
   EXPECT_EQ(Menu_List()->list(), Fn().More_Electrical_Applications);
-  EXPECT_EQ(Menu_Captions(), (std::vector<std::string>{spanish.Entry(26), spanish.Entry(27), spanish.Entry(28)}));
+  EXPECT_EQ(Menu_Captions(), (std::vector<std::string>{spanish.Entry(Language_Entry::First_App_Name), spanish.Entry(Language_Entry::Second_App_Name), spanish.Entry(Language_Entry::Third_App_Name)}));
   EXPECT_EQ(Fn().More_Electrical_Applications->parentList, Fn().Saved_Lists[1]);
   Tap_Menu_Row(2);
   ASSERT_EQ(UI().native().requests().size(), 1u);
@@ -336,10 +336,10 @@ TEST_F(Main_Menu_Test, ALanguageChosenInTheRegionalSettingsRedrawsTheMenu) {
   Tap_Back_Button(Main_Menu_List_Widget_Name);
   Advance(500);
   Go_To_Calculator();
-  EXPECT_EQ(Toolkit().find("Button_Back")->caption(), spanish.Entry(50));
+  EXPECT_EQ(Toolkit().find("Button_Back")->caption(), spanish.Entry(Language_Entry::Back_Button));
   ASSERT_TRUE(Tap("Button_Back"));
   Advance(460);
-  EXPECT_EQ(Menu_Captions()[0], spanish.Entry(2));
+  EXPECT_EQ(Menu_Captions()[0], spanish.Entry(Language_Entry::Menu_Conductor_Ampacity));
   EXPECT_EQ(Logo()->file, "Images/Main_Logo_Spanish.png");
 }
 

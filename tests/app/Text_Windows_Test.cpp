@@ -71,13 +71,13 @@ TEST_F(Text_Windows_Test, TermsOpenWhileNotAcceptedAndNotOnceAccepted) {
     EXPECT_EQ(Flags()["Common_Window_Active"], c.Shown) << c.Name;
     if (!c.Shown) continue;
     const json window = Widget("Terms_And_Conditions_Window");
-    EXPECT_EQ(window["props"]["caption"], English().Entry(41));
+    EXPECT_EQ(window["props"]["caption"], English().Entry(Language_Entry::Terms_Caption));
     EXPECT_EQ(window["props"]["icon"], 9);
     EXPECT_EQ(window["props"]["modal"], true);
     // No close box.
     EXPECT_TRUE(Widget("Terms_And_Conditions_Window_Close").is_null());
-    EXPECT_EQ(Widget("Button_Accept")["props"]["caption"], English().Entry(43));
-    EXPECT_EQ(Widget("Button_Decline")["props"]["caption"], English().Entry(44));
+    EXPECT_EQ(Widget("Button_Accept")["props"]["caption"], English().Entry(Language_Entry::Terms_Accept));
+    EXPECT_EQ(Widget("Button_Decline")["props"]["caption"], English().Entry(Language_Entry::Terms_Decline));
     EXPECT_TRUE(Exists("Terms_And_Conditions_Scroll_View_Border"));
     EXPECT_TRUE(UI().analytics().events().empty());
   }
@@ -88,9 +88,9 @@ TEST_F(Text_Windows_Test, TermsShowTheTermsTextOfTheCurrentLanguage) {
   spanish["TC_Accepted"] = false;
   Start({.Settings = spanish});
   const Language_Table& table = Language_Translations()[1];
-  EXPECT_EQ(Widget("Terms_And_Conditions_Window")["props"]["caption"], table.Entry(41));
-  EXPECT_EQ(Widget("Terms_And_Conditions_Text_Box")["props"]["caption"], table.Entry(42));
-  EXPECT_EQ(Widget("Button_Accept")["props"]["caption"], table.Entry(43));
+  EXPECT_EQ(Widget("Terms_And_Conditions_Window")["props"]["caption"], table.Entry(Language_Entry::Terms_Caption));
+  EXPECT_EQ(Widget("Terms_And_Conditions_Text_Box")["props"]["caption"], table.Entry(Language_Entry::Terms_Text));
+  EXPECT_EQ(Widget("Button_Accept")["props"]["caption"], table.Entry(Language_Entry::Terms_Accept));
 }
 
 TEST_F(Text_Windows_Test, AcceptSavesTheWholeRecordWithTheTermsAccepted) {
@@ -281,10 +281,10 @@ TEST_F(Text_Windows_Test, HelpOpensWithFlagAndEventAndClosesByItsCloseBox) {
   Start_And_Settle({.Settings = Accepted_Settings()});
   const size_t children = Root_Children();
   for (int opening = 1; opening <= 2; ++opening) {
-    Fn().Show_Help_Window({English().Entry(49)});
+    Fn().Show_Help_Window({English().Entry(Language_Entry::Calculator_Help_Text)});
     EXPECT_EQ(Flags()["Common_Window_Active"], true);
     const json window = Widget("Help_Window");
-    EXPECT_EQ(window["props"]["caption"], English().Entry(47));
+    EXPECT_EQ(window["props"]["caption"], English().Entry(Language_Entry::Help_Caption));
     EXPECT_EQ(window["props"]["icon"], 43);
     EXPECT_EQ(window["props"]["modal"], true);
     EXPECT_EQ(UI().analytics().events(), std::vector<std::string>(static_cast<size_t>(opening), "Help Window Opened"));
@@ -306,7 +306,7 @@ TEST_F(Text_Windows_Test, ResultsCloseByTheirCloseBoxAndByOk) {
     Fn().Show_Results_Window({"Conductor: 8 AWG"});
     ++opening;
     EXPECT_EQ(Flags()["Common_Window_Active"], true) << way;
-    EXPECT_EQ(Widget("Results_Window")["props"]["caption"], English().Entry(48));
+    EXPECT_EQ(Widget("Results_Window")["props"]["caption"], English().Entry(Language_Entry::Results_Caption));
     EXPECT_EQ(Widget("Results_Window")["props"]["icon"], 14);
     EXPECT_EQ(UI().analytics().events(),
               std::vector<std::string>(static_cast<size_t>(opening), "Calculation Complete"));
@@ -434,7 +434,7 @@ TEST_F(Text_Windows_Test, Screenshots) {
     Advance(800);  // the modal shading's fade
     Screenshot(std::string("terms-window-") + tag + ".png");
     ASSERT_TRUE(Tap("Button_Accept"));
-    Fn().Show_Help_Window({English().Entry(49)});
+    Fn().Show_Help_Window({English().Entry(Language_Entry::Calculator_Help_Text)});
     Advance(800);
     Screenshot(std::string("help-window-") + tag + ".png");
     ASSERT_TRUE(Tap("Help_Window_Close"));
