@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-// Names of the maker's three calculator apps, this one first: entries 26 to 28 of every table
+// Names of the maker's three calculator apps, this one first: the app-name entries of every table
 // and the items of the apps list. They are product names and stay the same in every language.
 inline constexpr std::array<const char*, 3> App_Names = {
     "Conductor Ampacity Calculator",
