@@ -84,10 +84,10 @@ class App_Fixture : public ::testing::Test {
     ASSERT_TRUE(UI_->ok()) << UI_->error();
   }
 
-  // Starts the app and lets the start-up fade end (250 ms).
+  // Starts the app and lets the start-up fade, and whatever it opens, come to rest.
   void Start_And_Settle(App_Start options = {}) {
     Start(std::move(options));
-    Advance(250);
+    Settle();
   }
 
   // A new app on the same documents folder and options (the settings file as left).
@@ -106,6 +106,13 @@ class App_Fixture : public ::testing::Test {
   const platform::Box& Visible() { return UI_->stage().visible(); }
 
   void Advance(double ms) { UI_->advance(ms); }
+  // Lets every scene change, slide, fade and delayed call run to its end; fails the test when
+  // something still animates after 10 s.
+  void Settle() {
+    const std::optional<double> took = UI_->settle(Settle_Cap_Ms);
+    EXPECT_TRUE(took.has_value()) << "the app still animates after " << Settle_Cap_Ms << " ms";
+  }
+  static constexpr double Settle_Cap_Ms = 10000;
   // Taps the centre of the visible part of the named widget.
   bool Tap(const std::string& name) {
     bool taken = UI_->tap_widget(name);
