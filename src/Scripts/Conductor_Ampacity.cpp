@@ -117,44 +117,55 @@ class Conductor_Ampacity : public platform::Scene {
       Material_List_->items.push_back(Unmarked_Item(language.Entry(entry)));
     Rating_List_ = std::make_shared<widgets::List_Record>();
     for (const std::string& caption : Rating_Captions(Scale_)) Rating_List_->items.push_back(Unmarked_Item(caption));
-    Ambient_Help_Text_ = language.Entry(Scale_ == Temperature_Scale::Fahrenheit ? Language_Entry::Ambient_Help_Fahrenheit
-                                                                                 : Language_Entry::Ambient_Help_Celsius);
+    Ambient_Help_Text_ =
+        language.Entry(Scale_ == Temperature_Scale::Fahrenheit ? Language_Entry::Ambient_Help_Fahrenheit
+                                                               : Language_Entry::Ambient_Help_Celsius);
 
     // 4. The bottom row.
     const float row_top = visible.y + visible.h - Bottom_Row_Rise;
     Back_ = Make_Button(view, "Button_Back", language.Entry(Language_Entry::Back_Button), 10, 0, row_top, std::nullopt,
                         platform::Align::left, [this](widgets::Button_Event&) { Go_Back(); });
-    Submit_ = Make_Button(view, "Button_Submit", language.Entry(Language_Entry::Submit_Button), 7, "center", row_top, Submit_Width,
-                          platform::Align::center, [this](widgets::Button_Event&) { Submit(); });
-    Help_ = Make_Button(view, "Button_Help", language.Entry(Language_Entry::Help_Button), 43, Content_Width - Help_Width, row_top, Help_Width,
-                        platform::Align::left, [this](widgets::Button_Event&) {
-                          App_.Functions().Show_Help_Window({App_.Functions().Language->Entry(Language_Entry::Calculator_Help_Text)});
-                        });
+    Submit_ = Make_Button(view, "Button_Submit", language.Entry(Language_Entry::Submit_Button), 7, "center", row_top,
+                          Submit_Width, platform::Align::center, [this](widgets::Button_Event&) { Submit(); });
+    Help_ = Make_Button(
+        view, "Button_Help", language.Entry(Language_Entry::Help_Button), 43, Content_Width - Help_Width, row_top,
+        Help_Width, platform::Align::left, [this](widgets::Button_Event&) {
+          App_.Functions().Show_Help_Window({App_.Functions().Language->Entry(Language_Entry::Calculator_Help_Text)});
+        });
 
     // 5. The four selectors, evenly spaced between the logo and the bottom row.
     const Selector_Rows rows = Place_Selectors(visible.y, row_top);
-    Material_ = Make_Selector(view, "Button_Selection_Conductor_Material", language.Entry(Language_Entry::Material_Prompt), rows.Top[0],
-                              [this](widgets::Button_Event& event) {
-                                const Language_Table& l = *App_.Functions().Language;
-                                App_.Functions().Show_List_Window(
-                                    {Material_List_, Selector_Button(event), l.Entry(Language_Entry::Material_Label), l.Entry(Language_Entry::Material_Window_Caption), l.Entry(Language_Entry::Material_Window_Help)});
-                              });
-    Rating_ = Make_Selector(view, "Button_Selection_Temperature", language.Entry(Language_Entry::Rating_Prompt), rows.Top[1],
-                            [this](widgets::Button_Event& event) {
+    Material_ = Make_Selector(
+        view, "Button_Selection_Conductor_Material", language.Entry(Language_Entry::Material_Prompt), rows.Top[0],
+        [this](widgets::Button_Event& event) {
+          const Language_Table& l = *App_.Functions().Language;
+          App_.Functions().Show_List_Window(
+              {Material_List_, Selector_Button(event), l.Entry(Language_Entry::Material_Label),
+               l.Entry(Language_Entry::Material_Window_Caption), l.Entry(Language_Entry::Material_Window_Help)});
+        });
+    Rating_ = Make_Selector(view, "Button_Selection_Temperature", language.Entry(Language_Entry::Rating_Prompt),
+                            rows.Top[1], [this](widgets::Button_Event& event) {
                               const Language_Table& l = *App_.Functions().Language;
-                              App_.Functions().Show_List_Window(
-                                  {Rating_List_, Selector_Button(event), l.Entry(Language_Entry::Rating_Label), l.Entry(Language_Entry::Rating_Window_Caption), l.Entry(Language_Entry::Rating_Window_Help)});
+                              App_.Functions().Show_List_Window({Rating_List_, Selector_Button(event),
+                                                                 l.Entry(Language_Entry::Rating_Label),
+                                                                 l.Entry(Language_Entry::Rating_Window_Caption),
+                                                                 l.Entry(Language_Entry::Rating_Window_Help)});
                             });
-    Current_ = Make_Selector(view, "flaIn", language.Entry(Language_Entry::Current_Prompt), rows.Top[2], [this](widgets::Button_Event& event) {
-      const Language_Table& l = *App_.Functions().Language;
-      App_.Functions().Show_Input_Window({Selector_Button(event), l.Entry(Language_Entry::Current_Label), l.Entry(Language_Entry::Current_Window_Caption), l.Entry(Language_Entry::Current_Window_Help)});
-    });
-    Ambient_ = Make_Selector(view, "Button_Input_Ambient_Correction", language.Entry(Language_Entry::Ambient_Prompt), rows.Top[3],
-                             [this](widgets::Button_Event& event) {
-                               const Language_Table& l = *App_.Functions().Language;
-                               App_.Functions().Show_Input_Window(
-                                   {Selector_Button(event), l.Entry(Language_Entry::Ambient_Label), l.Entry(Language_Entry::Ambient_Window_Caption), Ambient_Help_Text_});
-                             });
+    Current_ = Make_Selector(
+        view, "flaIn", language.Entry(Language_Entry::Current_Prompt), rows.Top[2],
+        [this](widgets::Button_Event& event) {
+          const Language_Table& l = *App_.Functions().Language;
+          App_.Functions().Show_Input_Window({Selector_Button(event), l.Entry(Language_Entry::Current_Label),
+                                              l.Entry(Language_Entry::Current_Window_Caption),
+                                              l.Entry(Language_Entry::Current_Window_Help)});
+        });
+    Ambient_ = Make_Selector(
+        view, "Button_Input_Ambient_Correction", language.Entry(Language_Entry::Ambient_Prompt), rows.Top[3],
+        [this](widgets::Button_Event& event) {
+          const Language_Table& l = *App_.Functions().Language;
+          App_.Functions().Show_Input_Window({Selector_Button(event), l.Entry(Language_Entry::Ambient_Label),
+                                              l.Entry(Language_Entry::Ambient_Window_Caption), Ambient_Help_Text_});
+        });
   }
 
   // Fully on screen: the main menu goes, so that it is built anew on the way back.

@@ -51,8 +51,8 @@ void Functions::Show_Contact_Window() {
   widgets::Toolkit& toolkit = App_.Toolkit();
   const Language_Table& language = *Language;
 
-  widgets::Window_Options window =
-      Dialog_Window_Options(Contact_Window_Name, *state->Dialog.Group, language.Entry(Language_Entry::Contact_Caption), 9, close);
+  widgets::Window_Options window = Dialog_Window_Options(Contact_Window_Name, *state->Dialog.Group,
+                                                         language.Entry(Language_Entry::Contact_Caption), 9, close);
   window.x = "center";
   window.y = "center";
   window.width = "85%";
@@ -78,16 +78,16 @@ void Functions::Show_Contact_Window() {
   text.padding_top = 4;
   toolkit.create<widgets::Text_Box>(std::move(text));
 
-  widgets::Button_Options form =
-      Dialog_Button_Options("Button_Contact_Form", Contact_Window_Name, "center", 220, language.Entry(Language_Entry::Contact_Form_Button), 37,
-                            [this] { Contact_Window_State::Open_Form(*this); });
+  widgets::Button_Options form = Dialog_Button_Options("Button_Contact_Form", Contact_Window_Name, "center", 220,
+                                                       language.Entry(Language_Entry::Contact_Form_Button), 37,
+                                                       [this] { Contact_Window_State::Open_Form(*this); });
   form.width = "90%";
   form.font_size = 18;
   toolkit.create<widgets::Button>(std::move(form));
 
-  widgets::Button_Options website =
-      Dialog_Button_Options("Button_Show_Website", Contact_Window_Name, "center", 265, language.Entry(Language_Entry::Website_Button), 18,
-                            [this] { App_.Native().open_url(Build_Settings::Maker_Web_Address); });
+  widgets::Button_Options website = Dialog_Button_Options(
+      "Button_Show_Website", Contact_Window_Name, "center", 265, language.Entry(Language_Entry::Website_Button), 18,
+      [this] { App_.Native().open_url(Build_Settings::Maker_Web_Address); });
   website.width = "90%";
   website.font_size = 18;
   toolkit.create<widgets::Button>(std::move(website));
@@ -111,8 +111,9 @@ void Functions::Contact_Window_State::Open_Form(Functions& fn) {
   const float form_width = visible.w - 40;
   const float form_height = visible.h - 40;
 
-  widgets::Window_Options window = Dialog_Window_Options(Contact_Form_Window_Name, *state->Dialog.Group,
-                                                         language.Entry(Language_Entry::Contact_Form_Caption), 9, [&fn] { Close_Form(fn); });
+  widgets::Window_Options window =
+      Dialog_Window_Options(Contact_Form_Window_Name, *state->Dialog.Group,
+                            language.Entry(Language_Entry::Contact_Form_Caption), 9, [&fn] { Close_Form(fn); });
   window.x = "center";
   window.y = visible.y + 20;
   window.width = form_width;

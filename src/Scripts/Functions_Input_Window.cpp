@@ -174,9 +174,9 @@ void Functions::Show_Input_Window(const Input_Window_Options& options) {
   ok.width = 100;
   toolkit.create<widgets::Button>(std::move(ok));
 
-  widgets::Button_Options cancel = Dialog_Button_Options(Cancel_Name, Window_Name, window_width - 120,
-                                                         window_height - Buttons_Rise, language.Entry(Language_Entry::Cancel),
-                                                         Cancel_Icon, close);
+  widgets::Button_Options cancel =
+      Dialog_Button_Options(Cancel_Name, Window_Name, window_width - 120, window_height - Buttons_Rise,
+                            language.Entry(Language_Entry::Cancel), Cancel_Icon, close);
   cancel.width = 105;
   toolkit.create<widgets::Button>(std::move(cancel));
 }

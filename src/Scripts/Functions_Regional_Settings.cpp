@@ -200,8 +200,8 @@ void Functions::Show_Regional_Settings_Window() {
   const float window_width = visible.w - 30;
   const float window_height = visible.h - 60;
 
-  widgets::Window_Options window =
-      Dialog_Window_Options(Window_Name, *state->Dialog.Group, Language->Entry(Language_Entry::Menu_Regional_Settings), 9, close);
+  widgets::Window_Options window = Dialog_Window_Options(
+      Window_Name, *state->Dialog.Group, Language->Entry(Language_Entry::Menu_Regional_Settings), 9, close);
   window.x = "center";
   window.y = "center";
   window.width = window_width;
@@ -221,8 +221,9 @@ void Functions::Show_Regional_Settings_Window() {
   ok.width = 100;
   toolkit.create<widgets::Button>(std::move(ok));
 
-  widgets::Button_Options cancel = Dialog_Button_Options(
-      "Button_Cancel", Window_Name, window_width - Side_Margin - 105, buttons_top, Language->Entry(Language_Entry::Cancel), 16, close);
+  widgets::Button_Options cancel =
+      Dialog_Button_Options("Button_Cancel", Window_Name, window_width - Side_Margin - 105, buttons_top,
+                            Language->Entry(Language_Entry::Cancel), 16, close);
   cancel.width = 105;
   toolkit.create<widgets::Button>(std::move(cancel));
 

@@ -221,9 +221,9 @@ void Functions::Show_Terms_And_Conditions_Window() {
   const float window_width = visible.w - 30;
   const float window_height = visible.h - 30;
 
-  widgets::Button_Options accept = Dialog_Button_Options(
-      "Button_Accept", "Terms_And_Conditions_Window", 10, window_height - 87, Language->Entry(Language_Entry::Terms_Accept), 15,
-      [this] { Accept_Terms(); });
+  widgets::Button_Options accept =
+      Dialog_Button_Options("Button_Accept", "Terms_And_Conditions_Window", 10, window_height - 87,
+                            Language->Entry(Language_Entry::Terms_Accept), 15, [this] { Accept_Terms(); });
   accept.width = 110;
   toolkit.create<widgets::Button>(std::move(accept));
 

@@ -137,7 +137,9 @@ class Main_Menu : public platform::Scene {
     } else if (caption == table.Entry(Language_Entry::Menu_More_Apps)) {
       event.widget.set_list(functions.More_Electrical_Applications, "left");
       App_.Analytics().log_event("More Electrical Applications Viewed");
-    } else if (caption == table.Entry(Language_Entry::First_App_Name) || caption == table.Entry(Language_Entry::Second_App_Name) || caption == table.Entry(Language_Entry::Third_App_Name)) {
+    } else if (caption == table.Entry(Language_Entry::First_App_Name) ||
+               caption == table.Entry(Language_Entry::Second_App_Name) ||
+               caption == table.Entry(Language_Entry::Third_App_Name)) {
       App_.Native().store_popup(Text_Field(event.Item, "Apple_ID"), Text_Field(event.Item, "Android_ID"),
                                 {"google"});
     }
@@ -148,7 +150,8 @@ class Main_Menu : public platform::Scene {
   void Rebuild_For_Language() {
     Functions& functions = App_.Functions();
     Main_List_ = Build_Main_List();
-    if (List_Widget_ && !List_Widget_Life_.expired()) List_Widget_->set(Main_List_, functions.Language->Entry(Language_Entry::Main_List_Caption));
+    if (List_Widget_ && !List_Widget_Life_.expired())
+      List_Widget_->set(Main_List_, functions.Language->Entry(Language_Entry::Main_List_Caption));
     if (functions.More_Electrical_Applications) functions.More_Electrical_Applications->parentList = Main_List_;
     functions.Saved_Lists[1] = Main_List_;
     if (Logo_) Logo_->remove_self();

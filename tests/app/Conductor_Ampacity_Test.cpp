@@ -184,7 +184,8 @@ TEST_F(Calculator_Test, FreshStartFahrenheitCalculationReadsResultsLineByLine) {
   for (const std::string& name : Selector_Names) EXPECT_EQ(Selection(name), "") << name;
 
   Choose("Button_Selection_Conductor_Material", Entry(Language_Entry::Aluminum));
-  EXPECT_EQ(Caption("Button_Selection_Conductor_Material"), Entry(Language_Entry::Material_Label) + Entry(Language_Entry::Aluminum));
+  EXPECT_EQ(Caption("Button_Selection_Conductor_Material"),
+            Entry(Language_Entry::Material_Label) + Entry(Language_Entry::Aluminum));
   EXPECT_EQ(Selection("Button_Selection_Conductor_Material"), Entry(Language_Entry::Aluminum));
   Choose("Button_Selection_Temperature", "167° F");
   EXPECT_EQ(Caption("Button_Selection_Temperature"), Entry(Language_Entry::Rating_Label) + "167° F");
@@ -331,12 +332,13 @@ TEST_P(Calculator_Failures, ShowTheirAlert) {
 
 INSTANTIATE_TEST_SUITE_P(
     Alerts, Calculator_Failures,
-    ::testing::Values(Failure_Case{"Celsius", "60° C", "10", "56", Language_Entry::Alert_No_Factor},    // empty cell
-                      Failure_Case{"Celsius", "90° C", "10", "86", Language_Entry::Alert_No_Factor},    // above every band
-                      Failure_Case{"Celsius", "75° C", "10", "10.5", Language_Entry::Alert_No_Factor},  // between two bands
-                      Failure_Case{"Fahrenheit", "167° F", "10", "159", Language_Entry::Alert_No_Factor},
-                      Failure_Case{"Celsius", "60° C", "556", "", Language_Entry::Alert_No_Conductor},     // above 2000 KCMIL
-                      Failure_Case{"Fahrenheit", "194° F", "300", "180", Language_Entry::Alert_No_Conductor}),
+    ::testing::Values(
+        Failure_Case{"Celsius", "60° C", "10", "56", Language_Entry::Alert_No_Factor},    // empty cell
+        Failure_Case{"Celsius", "90° C", "10", "86", Language_Entry::Alert_No_Factor},    // above every band
+        Failure_Case{"Celsius", "75° C", "10", "10.5", Language_Entry::Alert_No_Factor},  // between two bands
+        Failure_Case{"Fahrenheit", "167° F", "10", "159", Language_Entry::Alert_No_Factor},
+        Failure_Case{"Celsius", "60° C", "556", "", Language_Entry::Alert_No_Conductor},  // above 2000 KCMIL
+        Failure_Case{"Fahrenheit", "194° F", "300", "180", Language_Entry::Alert_No_Conductor}),
     [](const ::testing::TestParamInfo<Failure_Case>& info) {
       return std::string(info.param.Temperature) + "_" + std::to_string(info.index);
     });
@@ -417,7 +419,8 @@ TEST_F(Calculator_Test, CelsiusRatingListAndAmbientHelpText) {
   ASSERT_TRUE(Tap("Button_Cancel"));
   Advance(20);
   ASSERT_TRUE(Tap("Button_Selection_Conductor_Material"));
-  const std::vector<std::pair<std::string, int>> materials = {{Entry(Language_Entry::Copper), 20}, {Entry(Language_Entry::Aluminum), 20}};
+  const std::vector<std::pair<std::string, int>> materials = {{Entry(Language_Entry::Copper), 20},
+                                                              {Entry(Language_Entry::Aluminum), 20}};
   EXPECT_EQ(Dialog_Rows(), materials);
   EXPECT_EQ(Caption("List_Window"), Entry(Language_Entry::Material_Window_Caption));
 }
@@ -426,7 +429,8 @@ TEST_F(Calculator_Test, MarksLastAcrossReopeningsWhileTheSceneLives) {
   Open_Calculator({.Settings = Accepted_Settings()});
   Choose("Button_Selection_Conductor_Material", Entry(Language_Entry::Aluminum));
   ASSERT_TRUE(Tap("Button_Selection_Conductor_Material"));
-  std::vector<std::pair<std::string, int>> rows = {{Entry(Language_Entry::Copper), 20}, {Entry(Language_Entry::Aluminum), 28}};
+  std::vector<std::pair<std::string, int>> rows = {{Entry(Language_Entry::Copper), 20},
+                                                   {Entry(Language_Entry::Aluminum), 28}};
   EXPECT_EQ(Dialog_Rows(), rows);
 
   // A tap then Cancel: the button keeps its choice, the mark moves.
@@ -550,7 +554,8 @@ TEST_P(Calculator_Languages, CaptionsFitTheirButtonsAndCopperIsSizedAsCopper) {
     EXPECT_EQ(lines[2], Entry(Language_Entry::Results_Size_Label) + "14 AWG");
     EXPECT_EQ(lines[3], Entry(Language_Entry::Results_Table_Ampacity_Label) + "25");
     EXPECT_EQ(lines[7], Entry(Language_Entry::Results_Material_Label) + Entry(Language_Entry::Copper));
-    EXPECT_EQ(lines[10], Entry(Language_Entry::Results_Ambient_Label) + (std::string(scale) == "Fahrenheit" ? "86° F" : "30° C"));
+    EXPECT_EQ(lines[10],
+              Entry(Language_Entry::Results_Ambient_Label) + (std::string(scale) == "Fahrenheit" ? "86° F" : "30° C"));
     ASSERT_TRUE(Tap("Button_Results_Done"));
     Advance(20);
     ASSERT_TRUE(Tap("Button_Help"));

@@ -523,8 +523,10 @@ TEST_F(Keyboard_Test, TheSpanishTableGivesThePromptAndKeyCaptions) {
   const Language_Table& spanish = *Fn().Language;
   ASSERT_EQ(spanish.Number, 2);
   EXPECT_EQ(Toolkit().find("Input_Text")->caption(), spanish.Entry(Language_Entry::Keypad_Prompt));
-  EXPECT_EQ(dynamic_cast<const platform::Text*>(Node("Keypad_Key_Done_Caption"))->text, spanish.Entry(Language_Entry::Keypad_Done));
-  EXPECT_EQ(dynamic_cast<const platform::Text*>(Node("Keypad_Key_Delete_Caption"))->text, spanish.Entry(Language_Entry::Keypad_Delete));
+  EXPECT_EQ(dynamic_cast<const platform::Text*>(Node("Keypad_Key_Done_Caption"))->text,
+            spanish.Entry(Language_Entry::Keypad_Done));
+  EXPECT_EQ(dynamic_cast<const platform::Text*>(Node("Keypad_Key_Delete_Caption"))->text,
+            spanish.Entry(Language_Entry::Keypad_Delete));
 }
 
 // The back key commits the keypad and clears the flag at once; the keypad clears it again

@@ -61,7 +61,9 @@ class Regional_Settings_Test : public Menu_Fixture {
   }
   std::vector<Row> Settings_Rows(const Language_Table& labels, const std::string& language,
                                  const std::string& measurement, const std::string& temperature) {
-    return {{labels.Entry(Language_Entry::Language_Label) + language, 6}, {labels.Entry(Language_Entry::Units_Label) + measurement, 6}, {labels.Entry(Language_Entry::Temperature_Label) + temperature, 6}};
+    return {{labels.Entry(Language_Entry::Language_Label) + language, 6},
+            {labels.Entry(Language_Entry::Units_Label) + measurement, 6},
+            {labels.Entry(Language_Entry::Temperature_Label) + temperature, 6}};
   }
 
   // How often User_Settings.json has been written since the app started.
@@ -236,7 +238,9 @@ TEST_F(Regional_Settings_Test, ChoosingSpanishAndOkSwitchesAtOnceAndSaves) {
   // The menu's rebuild ran once, with the new table and the new apps list already in place.
   EXPECT_EQ(calls.Count, 1);
   EXPECT_EQ(calls.Table_Number, 2);
-  EXPECT_EQ(calls.Apps_Captions, (std::vector<std::string>{spanish.Entry(Language_Entry::First_App_Name), spanish.Entry(Language_Entry::Second_App_Name), spanish.Entry(Language_Entry::Third_App_Name)}));
+  EXPECT_EQ(calls.Apps_Captions, (std::vector<std::string>{spanish.Entry(Language_Entry::First_App_Name),
+                                                           spanish.Entry(Language_Entry::Second_App_Name),
+                                                           spanish.Entry(Language_Entry::Third_App_Name)}));
   const auto& apps = Fn().More_Electrical_Applications;
   EXPECT_NE(apps, old_apps);
   EXPECT_EQ(calls.Apps_List, apps);
@@ -253,7 +257,10 @@ TEST_F(Regional_Settings_Test, ChoosingSpanishAndOkSwitchesAtOnceAndSaves) {
   }
   // The menu shows the new language at once.
   EXPECT_EQ(Widget(Main_Menu_List_Widget_Name)["props"]["caption"], spanish.Entry(Language_Entry::Main_List_Caption));
-  EXPECT_EQ(Menu_Captions(), (std::vector<std::string>{spanish.Entry(Language_Entry::Menu_Conductor_Ampacity), spanish.Entry(Language_Entry::Menu_More_Apps), spanish.Entry(Language_Entry::Menu_Contact_Us), spanish.Entry(Language_Entry::Menu_Regional_Settings)}));
+  EXPECT_EQ(Menu_Captions(), (std::vector<std::string>{spanish.Entry(Language_Entry::Menu_Conductor_Ampacity),
+                                                       spanish.Entry(Language_Entry::Menu_More_Apps),
+                                                       spanish.Entry(Language_Entry::Menu_Contact_Us),
+                                                       spanish.Entry(Language_Entry::Menu_Regional_Settings)}));
   EXPECT_EQ(Settings_File()["Language"], 2);
   EXPECT_EQ(Fn().User_Settings_Record()["Language"], 2);
   EXPECT_EQ(Settings_File()["Measurement"], "Standard");

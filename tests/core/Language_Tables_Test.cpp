@@ -121,7 +121,46 @@ TEST(Language_Translations, EveryTableIsCompleteAndKeepsTheRules) {
       EXPECT_TRUE(Ends_With(Table.Entry(N), ": ")) << "entry " << Number(N) << ": '" << Table.Entry(N) << "'";
     }
     // Entries shown on one line carry no line breaks.
-    for (const Language_Entry N : {Main_List_Caption, Menu_Conductor_Ampacity, Menu_More_Apps, Menu_Contact_Us, Menu_Regional_Settings, Keypad_Prompt, Keypad_Done, Keypad_Delete, First_App_Name, Second_App_Name, Third_App_Name, Contact_Caption, Contact_Form_Button, Website_Button, Contact_Form_Caption, Exit_Title, Exit_Yes, Exit_No, Terms_Accept, Terms_Decline, OK, Cancel, Help_Caption, Results_Caption, Back_Button, Help_Button, Submit_Button, Material_Prompt, Rating_Prompt, Current_Prompt, Ambient_Prompt, Material_Window_Caption, Copper, Aluminum, Rating_Window_Caption, Current_Window_Caption, Ambient_Window_Caption, Alert_Title, Results_Heading, Results_Inputs_Heading}) {
+    for (const Language_Entry N : {Main_List_Caption,
+                                   Menu_Conductor_Ampacity,
+                                   Menu_More_Apps,
+                                   Menu_Contact_Us,
+                                   Menu_Regional_Settings,
+                                   Keypad_Prompt,
+                                   Keypad_Done,
+                                   Keypad_Delete,
+                                   First_App_Name,
+                                   Second_App_Name,
+                                   Third_App_Name,
+                                   Contact_Caption,
+                                   Contact_Form_Button,
+                                   Website_Button,
+                                   Contact_Form_Caption,
+                                   Exit_Title,
+                                   Exit_Yes,
+                                   Exit_No,
+                                   Terms_Accept,
+                                   Terms_Decline,
+                                   OK,
+                                   Cancel,
+                                   Help_Caption,
+                                   Results_Caption,
+                                   Back_Button,
+                                   Help_Button,
+                                   Submit_Button,
+                                   Material_Prompt,
+                                   Rating_Prompt,
+                                   Current_Prompt,
+                                   Ambient_Prompt,
+                                   Material_Window_Caption,
+                                   Copper,
+                                   Aluminum,
+                                   Rating_Window_Caption,
+                                   Current_Window_Caption,
+                                   Ambient_Window_Caption,
+                                   Alert_Title,
+                                   Results_Heading,
+                                   Results_Inputs_Heading}) {
       EXPECT_FALSE(Contains(Table.Entry(N), "|")) << "entry " << Number(N);
     }
 

@@ -203,7 +203,8 @@ int Run(const std::vector<std::string>& Arguments) {
       std::printf("%s\n",
                   Json_Text({{"outcome", No_Factor ? "no_factor" : "no_conductor"}}).c_str());
     }
-    Print_Lines(Language->Entry(No_Factor ? Language_Entry::Alert_No_Factor : Language_Entry::Alert_No_Conductor), stderr);
+    Print_Lines(Language->Entry(No_Factor ? Language_Entry::Alert_No_Factor : Language_Entry::Alert_No_Conductor),
+                stderr);
     return No_Factor ? Exit_No_Factor : Exit_No_Conductor;
   }
 
