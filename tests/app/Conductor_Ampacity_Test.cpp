@@ -51,7 +51,7 @@ class Calculator_Test : public App_Fixture {
     Start_And_Settle(std::move(options));
     if (Exists("Button_Accept")) {
       ASSERT_TRUE(Tap("Button_Accept"));
-      Advance(100);
+      Settle();
     }
     Enter_Calculator();
   }
@@ -71,7 +71,7 @@ class Calculator_Test : public App_Fixture {
 
   void Enter_Calculator() {
     Start_Slide_To_Calculator();
-    Advance(420);
+    Settle();
     ASSERT_FALSE(UI().scenes().exists(Menu)) << "the calculator removes the menu once shown";
   }
 
@@ -84,7 +84,7 @@ class Calculator_Test : public App_Fixture {
 
   // The rows of the open list dialog as (caption, right icon).
   std::vector<std::pair<std::string, int>> Dialog_Rows() {
-    Advance(20);  // the list draws its rows on the next frame
+    Settle();  // the list draws its rows on a later frame
     std::vector<std::pair<std::string, int>> out;
     const nlohmann::json list = Widget("List_Widget");
     for (const auto& row : list.value("rows", nlohmann::json::array())) {
@@ -98,9 +98,9 @@ class Calculator_Test : public App_Fixture {
     ASSERT_TRUE(Tap(selector));
     ASSERT_TRUE(Exists("List_Window")) << selector;
     ASSERT_TRUE(UI().tap_text(row)) << row;
-    Advance(60);
+    Settle();
     ASSERT_TRUE(Tap("Button_OK"));
-    Advance(20);
+    Settle();
     ASSERT_FALSE(Exists("List_Window"));
   }
 
@@ -109,13 +109,13 @@ class Calculator_Test : public App_Fixture {
   void Type_In_Field(const std::vector<std::string>& keys) {
     ASSERT_TRUE(Tap("Input_Widget"));
     ASSERT_TRUE(Fn().Keyboard_Window_Active);
-    Advance(Keyboard::Panel_Move_Ms + 20);  // the panel has risen
+    Settle();  // the panel has risen
     for (const std::string& key : keys) {
       const std::string name = key == "." ? "Keypad_Key_Point" : "Keypad_Key_" + key;
       ASSERT_TRUE(Tap(name)) << name;
     }
     ASSERT_TRUE(Tap("Keypad_Key_Done"));
-    Advance(Keyboard::Fade_Out_Ms + 20);
+    Settle();
     ASSERT_FALSE(Fn().Keyboard_Window_Active);
     ASSERT_FALSE(Exists("Input_Box"));
   }
@@ -135,7 +135,7 @@ class Calculator_Test : public App_Fixture {
     for (const std::string& key : Keys_Of(text)) keys.push_back(key);
     Type_In_Field(keys);
     ASSERT_TRUE(Tap("Button_OK"));
-    Advance(20);
+    Settle();
     ASSERT_FALSE(Exists("Input_Window"));
   }
 
@@ -168,7 +168,7 @@ class Calculator_Test : public App_Fixture {
     EXPECT_EQ(Props(Alert)["text"], Entry(entry));
     EXPECT_FALSE(Exists("Results_Window"));
     ASSERT_TRUE(Tap(Alert_Button));
-    Advance(20);
+    Settle();
     EXPECT_FALSE(Exists(Alert));
     EXPECT_FALSE(Fn().Alert_Window_Active);
   }
@@ -222,7 +222,7 @@ TEST_F(Calculator_Test, FreshStartFahrenheitCalculationReadsResultsLineByLine) {
             1);
 
   ASSERT_TRUE(Tap("Button_Results_Done"));
-  Advance(20);
+  Settle();
   EXPECT_FALSE(Exists("Results_Window"));
   EXPECT_FALSE(Common_Window_Active());
   // The selections live on: a second Submit gives the same Results.
@@ -286,14 +286,14 @@ TEST_F(Calculator_Test, AlertIsModalAndTheBackKeyLeavesItOpen) {
   Tap("Button_Back");
   Key("back");
   Key("b");
-  Advance(600);
+  Settle();
   EXPECT_FALSE(Exists("List_Window"));
   EXPECT_TRUE(Exists(Alert));
   EXPECT_TRUE(Fn().Alert_Window_Active);
   EXPECT_EQ(UI().scenes().current(), Calculator);
 
   ASSERT_TRUE(Tap(Alert_Button));
-  Advance(20);
+  Settle();
   EXPECT_FALSE(Exists(Alert));
   EXPECT_FALSE(Fn().Alert_Window_Active);
   // The same alert can open again: its names were freed.
@@ -357,7 +357,7 @@ TEST_F(Calculator_Test, DefaultAmbientIsWrittenBackShownInItsDialogAndClearedByA
   EXPECT_EQ(lines[10], "Ambient Temperature: 30° C");
   EXPECT_EQ(lines[11], "Correction Factor: 1");
   ASSERT_TRUE(Tap("Button_Results_Done"));
-  Advance(20);
+  Settle();
 
   // The caption stays, the Selection holds the default, and the dialog opens with it.
   EXPECT_EQ(Caption("Button_Input_Ambient_Correction"), Entry(Language_Entry::Ambient_Prompt));
@@ -371,7 +371,7 @@ TEST_F(Calculator_Test, DefaultAmbientIsWrittenBackShownInItsDialogAndClearedByA
   Type_In_Field({"Delete", "Delete"});
   EXPECT_EQ(Field_Text(), "");
   ASSERT_TRUE(Tap("Button_OK"));
-  Advance(20);
+  Settle();
   EXPECT_EQ(Caption("Button_Input_Ambient_Correction"), Entry(Language_Entry::Ambient_Label));
   EXPECT_EQ(Selection("Button_Input_Ambient_Correction"), "");
 
@@ -390,13 +390,13 @@ TEST_F(Calculator_Test, FahrenheitScaleCaptionsHelpTextAndDefault) {
   EXPECT_EQ(Dialog_Rows(), rows);
   EXPECT_EQ(Caption("List_Window"), Entry(Language_Entry::Rating_Window_Caption));
   ASSERT_TRUE(Tap("Button_Cancel"));
-  Advance(20);
+  Settle();
 
   ASSERT_TRUE(Tap("Button_Input_Ambient_Correction"));
   EXPECT_EQ(Props("Input_Help_Text")["caption"], Entry(Language_Entry::Ambient_Help_Fahrenheit));
   EXPECT_EQ(Caption("Input_Window"), Entry(Language_Entry::Ambient_Window_Caption));
   ASSERT_TRUE(Tap("Button_Cancel"));
-  Advance(20);
+  Settle();
 
   Choose("Button_Selection_Conductor_Material", Entry(Language_Entry::Copper));
   Choose("Button_Selection_Temperature", "194° F");
@@ -417,7 +417,7 @@ TEST_F(Calculator_Test, CelsiusRatingListAndAmbientHelpText) {
   const std::vector<std::pair<std::string, int>> rows = {{"60° C", 20}, {"75° C", 20}, {"90° C", 20}};
   EXPECT_EQ(Dialog_Rows(), rows);
   ASSERT_TRUE(Tap("Button_Cancel"));
-  Advance(20);
+  Settle();
   ASSERT_TRUE(Tap("Button_Selection_Conductor_Material"));
   const std::vector<std::pair<std::string, int>> materials = {{Entry(Language_Entry::Copper), 20},
                                                               {Entry(Language_Entry::Aluminum), 20}};
@@ -435,15 +435,15 @@ TEST_F(Calculator_Test, MarksLastAcrossReopeningsWhileTheSceneLives) {
 
   // A tap then Cancel: the button keeps its choice, the mark moves.
   ASSERT_TRUE(UI().tap_text(Entry(Language_Entry::Copper)));
-  Advance(60);
+  Settle();
   ASSERT_TRUE(Tap("Button_Cancel"));
-  Advance(20);
+  Settle();
   EXPECT_EQ(Selection("Button_Selection_Conductor_Material"), Entry(Language_Entry::Aluminum));
   ASSERT_TRUE(Tap("Button_Selection_Conductor_Material"));
   rows = {{Entry(Language_Entry::Copper), 28}, {Entry(Language_Entry::Aluminum), 20}};
   EXPECT_EQ(Dialog_Rows(), rows);
   ASSERT_TRUE(Tap("Button_Cancel"));
-  Advance(20);
+  Settle();
 
   // The rating list keeps its own marks.
   Choose("Button_Selection_Temperature", "194° F");
@@ -451,12 +451,12 @@ TEST_F(Calculator_Test, MarksLastAcrossReopeningsWhileTheSceneLives) {
   rows = {{"140° F", 20}, {"167° F", 20}, {"194° F", 28}};
   EXPECT_EQ(Dialog_Rows(), rows);
   ASSERT_TRUE(Tap("Button_Cancel"));
-  Advance(20);
+  Settle();
 
   // A new creation of the scene starts unmarked.
   UI().scenes().go_to(Menu, platform::Scene_Effect::none);
   UI().scenes().remove(Calculator);
-  Advance(20);
+  Settle();
   Enter_Calculator();
   ASSERT_TRUE(Tap("Button_Selection_Temperature"));
   rows = {{"140° F", 20}, {"167° F", 20}, {"194° F", 20}};
@@ -469,7 +469,7 @@ TEST_F(Calculator_Test, BackDoesNothingWhileTheMenuStillExists) {
   Advance(200);  // half way in: both scenes exist
   ASSERT_TRUE(UI().scenes().exists(Menu));
   ASSERT_TRUE(Tap("Button_Back"));
-  Advance(250);
+  Settle();
   EXPECT_EQ(UI().scenes().current(), Calculator);
   EXPECT_FALSE(UI().scenes().exists(Menu)) << "removed once the calculator was shown";
 
@@ -513,10 +513,10 @@ class Calculator_Languages : public Calculator_Test, public ::testing::WithParam
   void Expect_Whole_Captions_In_Dialog(const std::string& selector) {
     ASSERT_TRUE(Tap(selector));
     ASSERT_TRUE(Exists("Button_Cancel")) << selector;
-    Advance(20);
+    Settle();
     Expect_Whole_Captions("in the dialog of " + selector);
     ASSERT_TRUE(Tap("Button_Cancel"));
-    Advance(20);
+    Settle();
   }
 };
 
@@ -540,7 +540,7 @@ TEST_P(Calculator_Languages, CaptionsFitTheirButtonsAndCopperIsSizedAsCopper) {
     ASSERT_TRUE(Exists(Alert));
     Expect_Whole_Captions("with an alert open");
     ASSERT_TRUE(Tap(Alert_Button));
-    Advance(20);
+    Settle();
 
     Choose("Button_Selection_Conductor_Material", Entry(Language_Entry::Copper));
     Enter("flaIn", "20");
@@ -557,7 +557,7 @@ TEST_P(Calculator_Languages, CaptionsFitTheirButtonsAndCopperIsSizedAsCopper) {
     EXPECT_EQ(lines[10],
               Entry(Language_Entry::Results_Ambient_Label) + (std::string(scale) == "Fahrenheit" ? "86° F" : "30° C"));
     ASSERT_TRUE(Tap("Button_Results_Done"));
-    Advance(20);
+    Settle();
     ASSERT_TRUE(Tap("Button_Help"));
     ASSERT_TRUE(Exists("Help_Window"));
     Expect_Whole_Captions("with the Help open");
@@ -645,10 +645,10 @@ TEST_F(Calculator_Test, DestroyFreesEveryNameSoTheCalculatorCanBeBuiltAgain) {
   Open_Calculator({.Settings = Accepted_Settings()});
   Choose("Button_Selection_Conductor_Material", Entry(Language_Entry::Copper));
   ASSERT_TRUE(Tap("Button_Back"));
-  Advance(470);
+  Settle();
   ASSERT_EQ(UI().scenes().current(), Menu);
   UI().scenes().remove_hidden();  // what the main menu does once shown
-  Advance(20);
+  Settle();
   ASSERT_FALSE(UI().scenes().exists(Calculator));
   for (const std::string& name : Button_Names) EXPECT_FALSE(Exists(name)) << name;
 
@@ -663,13 +663,13 @@ TEST_F(Calculator_Test, DestroyCommitsAnOpenKeypad) {
   Open_Calculator({.Settings = Accepted_Settings()});
   ASSERT_TRUE(Tap("flaIn"));
   ASSERT_TRUE(Tap("Input_Widget"));
-  Advance(420);
+  Settle();
   ASSERT_TRUE(Tap("Keypad_Key_7"));
   ASSERT_TRUE(Fn().Keyboard_Window_Active);
   // The scene goes while the keypad is up (as when the app is ended).
   UI().scenes().go_to(Menu, platform::Scene_Effect::none);
   UI().scenes().remove(Calculator);
-  Advance(Keyboard::Fade_Out_Ms + 20);
+  Settle();
   EXPECT_FALSE(Exists("Input_Box"));
   EXPECT_FALSE(Fn().Keyboard_Window_Active);
   EXPECT_EQ(Field_Text(), "7") << "the keypad committed into the input field";
@@ -689,7 +689,7 @@ TEST_F(Calculator_Test, ScaleIsReadFromTheSettingsFileAtEveryCreation) {
     std::ofstream out(Settings_Path(), std::ios::trunc);
     out << Accepted_Settings(1, "Celsius").dump();
   }
-  Advance(20);
+  Settle();
   Enter_Calculator();
   ASSERT_TRUE(Tap("Button_Selection_Temperature"));
   EXPECT_EQ(Dialog_Rows()[0].first, "60° C");
@@ -702,7 +702,7 @@ TEST_F(Calculator_Test, ScaleIsReadFromTheSettingsFileAtEveryCreation) {
     std::ofstream out(Settings_Path(), std::ios::trunc);
     out << "{not json";
   }
-  Advance(20);
+  Settle();
   Enter_Calculator();
   ASSERT_TRUE(Tap("Button_Selection_Temperature"));
   EXPECT_EQ(Dialog_Rows()[0].first, "140° F");
@@ -719,40 +719,40 @@ TEST_P(Calculator_Screens, Screenshots) {
 
   Expect_Alert(Language_Entry::Alert_Missing_Input);
   ASSERT_TRUE(Tap("Button_Submit"));
-  Advance(800);  // the modal shading has faded in
+  Settle();  // the modal shading has faded in
   Screenshot("calculator-alert-missing-input-" + size + ".png");
   ASSERT_TRUE(Tap(Alert_Button));
-  Advance(20);
+  Settle();
 
   Choose("Button_Selection_Conductor_Material", Entry(Language_Entry::Copper));
   Choose("Button_Selection_Temperature", "75° C");
   Enter("flaIn", "700");
   Enter("Button_Input_Ambient_Correction", "35");
-  Advance(800);
+  Settle();
   Screenshot("calculator-selections-" + size + ".png");
 
   ASSERT_TRUE(Tap("Button_Submit"));
   ASSERT_TRUE(Exists(Alert));
   EXPECT_EQ(Props(Alert)["text"], Entry(Language_Entry::Alert_No_Conductor));
-  Advance(800);
+  Settle();
   Screenshot("calculator-alert-no-conductor-" + size + ".png");
   ASSERT_TRUE(Tap(Alert_Button));
-  Advance(20);
+  Settle();
 
   Enter("Button_Input_Ambient_Correction", "72");
   ASSERT_TRUE(Tap("Button_Submit"));
   ASSERT_TRUE(Exists(Alert));
   EXPECT_EQ(Props(Alert)["text"], Entry(Language_Entry::Alert_No_Factor));
-  Advance(800);
+  Settle();
   Screenshot("calculator-alert-no-factor-" + size + ".png");
   ASSERT_TRUE(Tap(Alert_Button));
-  Advance(20);
+  Settle();
 
   Enter("Button_Input_Ambient_Correction", "35");
   Enter("flaIn", "200");
   ASSERT_TRUE(Tap("Button_Submit"));
   ASSERT_TRUE(Exists("Results_Window"));
-  Advance(800);
+  Settle();
   Screenshot("calculator-results-" + size + ".png");
 }
 
