@@ -234,7 +234,7 @@ TEST_F(Contact_Window_Test, BothWindowsKeepTheMenuBehindThemFromTouches) {
   // A tap at the screen's top-left corner lands on the shading, which swallows it.
   const platform::Box visible = Visible();
   EXPECT_TRUE(Tap_At(visible.x + 4, visible.y + 4));
-  Advance(100);
+  Settle();
   Open_Contact_Form();
   ASSERT_TRUE(Tap("Button_Contact_Form_Done"));
   // With the form closed again the menu is still shaded: a tap on the left end of the menu's
@@ -242,7 +242,7 @@ TEST_F(Contact_Window_Test, BothWindowsKeepTheMenuBehindThemFromTouches) {
   const auto row = Menu_List()->row_bounds(Regional_Row);
   ASSERT_TRUE(row.has_value());
   EXPECT_TRUE(Tap_At(row->x + 2, row->y + row->h / 2));
-  Advance(100);
+  Settle();
   EXPECT_FALSE(Exists("Regional_Settings_Window"));
   EXPECT_TRUE(Exists("Contact_Window"));
 }
@@ -252,7 +252,7 @@ TEST_F(Contact_Window_Test, AfterSwitchingToSpanishShowsSpanishTextsAndPage) {
   Tap_Menu_Row(Regional_Row);
   ASSERT_TRUE(Exists("Regional_Settings_List_Widget"));
   Tap_Row("Regional_Settings_List_Widget", 1);
-  Advance(600);
+  Settle();
   Tap_Row("Regional_Settings_List_Widget", 2);  // the second table, Spanish
   ASSERT_TRUE(Tap("Button_OK"));
   ASSERT_EQ(Fn().Language->Number, 2);
@@ -279,10 +279,10 @@ TEST_F(Contact_Window_Test, Screenshots) {
   for (const Case& c : {Case{640, 960, "2x3"}, Case{1080, 1920, "9x16"}}) {
     Open_Menu(1, c.Width, c.Height);
     Open_Contact_Window();
-    Advance(800);  // the shading's fade
+    Settle();  // the shading's fade
     Screenshot(std::string("contact-window-") + c.Suffix + ".png");
     Open_Contact_Form();
-    Advance(800);
+    Settle();
     Screenshot(std::string("contact-form-window-") + c.Suffix + ".png");
   }
 }

@@ -52,7 +52,7 @@ class List_Window_Test : public App_Fixture {
     const std::optional<platform::Box> box = List_Widget().row_bounds(index, part);
     ASSERT_TRUE(box.has_value()) << index;
     Tap_At(box->x + box->w / 2, box->y + box->h / 2);
-    Advance(60);
+    Settle();
   }
 
   std::vector<int> Marks(const widgets::List_Ptr& list) {
@@ -264,7 +264,7 @@ TEST_F(List_Window_Test, Screenshots) {
     Make_Selector(Materials);
     Open();
     Tap_Row(1);
-    Advance(800);
+    Settle();
     Screenshot(std::string("list-window-") + tag + ".png");
   }
 }

@@ -41,11 +41,11 @@ class Regional_Settings_Test : public Menu_Fixture {
   // Taps row `index` of the list shown and lets a slide to a sub-list end.
   void Tap_Setting(int index) {
     Tap_Row(List_Widget, index);
-    Advance(2 * widgets::List::slide_ms + 20);
+    Settle();
   }
   void Go_Back() {
     Tap_Back_Button(List_Widget);
-    Advance(2 * widgets::List::slide_ms + 20);
+    Settle();
   }
 
   std::vector<Row> Rows() {
@@ -446,7 +446,7 @@ TEST_F(Regional_Settings_Test, Screenshots) {
   for (const Case& c : {Case{640, 960, "2x3"}, Case{1080, 1920, "9x16"}}) {
     Start_With(Accepted_Settings(), c.Width, c.Height);
     Open_Window();
-    Advance(800);  // the shading's fade
+    Settle();  // the shading's fade
     Screenshot(std::string("regional-settings-") + c.Suffix + ".png");
     Tap_Setting(1);
     Screenshot(std::string("regional-settings-language-") + c.Suffix + ".png");

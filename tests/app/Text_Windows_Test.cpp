@@ -99,7 +99,7 @@ TEST_F(Text_Windows_Test, AcceptSavesTheWholeRecordWithTheTermsAccepted) {
   Start_And_Settle({.Settings = before});
   const size_t children_before_close = Root_Children();
   ASSERT_TRUE(Tap("Button_Accept"));
-  Advance(20);
+  Settle();
 
   json after = before;
   after["TC_Accepted"] = true;
@@ -118,7 +118,7 @@ TEST_F(Text_Windows_Test, AcceptSavesTheWholeRecordWithTheTermsAccepted) {
 
   // The next start does not ask again.
   Restart();
-  Advance(250);
+  Settle();
   EXPECT_FALSE(Exists("Terms_And_Conditions_Window"));
   EXPECT_EQ(Flags()["Common_Window_Active"], false);
 }
@@ -158,7 +158,7 @@ TEST_F(Text_Windows_Test, BackKeyLeavesTheTermsWindowOpen) {
   Start_And_Settle();
   const json scenes_before = UI().state()["scenes"];
   Key("back");
-  Advance(600);
+  Settle();
   EXPECT_TRUE(Exists("Terms_And_Conditions_Window"));
   EXPECT_EQ(Flags()["Common_Window_Active"], true);
   EXPECT_EQ(Flags()["Exit_Window_Active"], false);
@@ -431,16 +431,16 @@ TEST_F(Text_Windows_Test, Screenshots) {
   for (auto [w, h, tag] : {std::tuple{640, 960, "2x3"}, std::tuple{1080, 1920, "9x16"}}) {
     std::filesystem::remove(Settings_Path());
     Start_And_Settle({.Width = w, .Height = h});
-    Advance(800);  // the modal shading's fade
+    Settle();  // the modal shading's fade
     Screenshot(std::string("terms-window-") + tag + ".png");
     ASSERT_TRUE(Tap("Button_Accept"));
     Fn().Show_Help_Window({English().Entry(Language_Entry::Calculator_Help_Text)});
-    Advance(800);
+    Settle();
     Screenshot(std::string("help-window-") + tag + ".png");
     ASSERT_TRUE(Tap("Help_Window_Close"));
     Fn().Show_Results_Window({"Conductor Size: 8 AWG|Conductor Ampacity: 50 A|Corrected Ampacity: 50 A||Inputs:|"
                               "Material: Copper|Rating: 167° F|Current: 45 A|Ambient: 86° F|Factor: 1"});
-    Advance(800);
+    Settle();
     Screenshot(std::string("results-window-") + tag + ".png");
   }
 }
