@@ -17,7 +17,6 @@
 
 #include <nlohmann/json.hpp>
 
-
 // Where Save_Me's report lines go: one call per line, without a line break. The app hands in
 // its console; tests keep the lines.
 class Save_Me_Log {
