@@ -107,12 +107,11 @@ class App_Fixture : public ::testing::Test {
 
   void Advance(double ms) { UI_->advance(ms); }
   // Lets every scene change, slide, fade and delayed call run to its end; fails the test when
-  // something still animates after 10 s.
+  // something still animates after the harness's cap (10 s).
   void Settle() {
-    const std::optional<double> took = UI_->settle(Settle_Cap_Ms);
-    EXPECT_TRUE(took.has_value()) << "the app still animates after " << Settle_Cap_Ms << " ms";
+    EXPECT_TRUE(UI_->settle().has_value())
+        << "the app still animates after " << platform::Ui_Harness::settle_cap_ms << " ms";
   }
-  static constexpr double Settle_Cap_Ms = 10000;
   // Taps the centre of the visible part of the named widget.
   bool Tap(const std::string& name) {
     bool taken = UI_->tap_widget(name);
