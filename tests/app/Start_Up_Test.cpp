@@ -191,7 +191,7 @@ TEST_F(Start_Up_Test, BuildsTheAppsListInTheCurrentLanguage) {
       ASSERT_EQ(apps->items.size(), 3u);
       for (int i = 0; i < 3; ++i) {
         const widgets::List_Item& item = apps->items[static_cast<size_t>(i)];
-        EXPECT_EQ(item.caption, table.Entry(26 + i));
+        EXPECT_EQ(item.caption, table.Entry(App_Name_Entries[static_cast<std::size_t>(i)]));
         EXPECT_EQ(item.iconL, 20);
         EXPECT_EQ(item.fields["Apple_ID"], Build_Settings::App_Store_Ids[i].Apple_ID);
         EXPECT_EQ(item.fields["Android_ID"], Build_Settings::App_Store_Ids[i].Android_ID);
