@@ -10,18 +10,22 @@
 #include <limits>
 #include <vector>
 
-// SSE2 where the target has it (every x86-64); the plain loops give the same bits and serve
-// elsewhere, or when built with PLATFORM_RASTER_NO_SIMD (their own tests).
-#if defined(__SSE2__) && !defined(PLATFORM_RASTER_NO_SIMD)
-#define PLATFORM_RASTER_SSE2 1
-#include <emmintrin.h>
+// The vector loops are written once, in the 128-bit SSE2 operations, through SIMDe: on x86 they
+// are SSE2 itself, on ARM64 they compile to NEON and on WebAssembly (-msimd128) to its SIMD128,
+// and where a target has none of these to plain code. Every operation they use is an integer
+// one that SIMDe computes exactly, so each target gives the same bits. The plain loops give
+// those bits too; they draw the pixels the vector loops leave over (the ends of rows), and
+// everything when built with PLATFORM_RASTER_NO_SIMD (their own tests).
+#if !defined(PLATFORM_RASTER_NO_SIMD)
+#define PLATFORM_RASTER_SIMD 1
+#include <simde/x86/sse2.h>
 #else
-#define PLATFORM_RASTER_SSE2 0
+#define PLATFORM_RASTER_SIMD 0
 #endif
 // The translucent span blend (a modal shading, the keypad's dim layer: every pixel of such a
-// frame) also has an AVX2 loop, chosen at run time where the processor has it; it computes
-// each lane exactly as the SSE2 loop does.
-#if PLATFORM_RASTER_SSE2 && defined(__GNUC__) && defined(__x86_64__)
+// frame) also has an AVX2 loop on x86-64, chosen at run time where the processor has it; it
+// computes each lane exactly as the 128-bit loop does.
+#if PLATFORM_RASTER_SIMD && defined(__GNUC__) && defined(__x86_64__)
 #define PLATFORM_RASTER_AVX2 1
 #include <immintrin.h>
 #else
@@ -60,15 +64,15 @@ inline std::uint32_t div255(std::uint32_t x) {
 // the compiler happens to place it.
 void store_run(std::uint32_t* p, std::ptrdiff_t n, std::uint32_t v) {
   std::ptrdiff_t i = 0;
-#if PLATFORM_RASTER_SSE2
-  const __m128i vv = _mm_set1_epi32(static_cast<int>(v));
+#if PLATFORM_RASTER_SIMD
+  const simde__m128i vv = simde_mm_set1_epi32(static_cast<int>(v));
   for (; i + 16 <= n; i += 16) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), vv);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i + 4), vv);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i + 8), vv);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i + 12), vv);
+    simde_mm_storeu_si128(reinterpret_cast<simde__m128i*>(p + i), vv);
+    simde_mm_storeu_si128(reinterpret_cast<simde__m128i*>(p + i + 4), vv);
+    simde_mm_storeu_si128(reinterpret_cast<simde__m128i*>(p + i + 8), vv);
+    simde_mm_storeu_si128(reinterpret_cast<simde__m128i*>(p + i + 12), vv);
   }
-  for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), vv);
+  for (; i + 4 <= n; i += 4) simde_mm_storeu_si128(reinterpret_cast<simde__m128i*>(p + i), vv);
 #endif
   for (; i < n; ++i) p[i] = v;
 }
@@ -99,21 +103,21 @@ inline std::uint32_t blend_pixel(std::uint32_t d, std::uint32_t s, const Tint& t
   return (oa << 24) | (orr << 16) | (og << 8) | ob;
 }
 
-#if PLATFORM_RASTER_SSE2
-inline __m128i div255_epu16(__m128i x) {
-  const __m128i t = _mm_add_epi16(x, _mm_set1_epi16(128));
-  return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+#if PLATFORM_RASTER_SIMD
+inline simde__m128i div255_epu16(simde__m128i x) {
+  const simde__m128i t = simde_mm_add_epi16(x, simde_mm_set1_epi16(128));
+  return simde_mm_srli_epi16(simde_mm_add_epi16(t, simde_mm_srli_epi16(t, 8)), 8);
 }
 
 // Two pixels as 16-bit channels (B, G, R, A, B, G, R, A): the same arithmetic as blend_pixel.
-inline __m128i blend_two(__m128i s16, __m128i d16, __m128i tint16, bool plain) {
-  if (!plain) s16 = div255_epu16(_mm_mullo_epi16(s16, tint16));
-  const __m128i a16 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
-  const __m128i rgb = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
-  const __m128i full_alpha = _mm_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255);
-  s16 = _mm_or_si128(_mm_and_si128(s16, rgb), full_alpha);
-  const __m128i k16 = _mm_sub_epi16(_mm_set1_epi16(255), a16);
-  const __m128i x = _mm_add_epi16(_mm_mullo_epi16(s16, a16), _mm_mullo_epi16(d16, k16));
+inline simde__m128i blend_two(simde__m128i s16, simde__m128i d16, simde__m128i tint16, bool plain) {
+  if (!plain) s16 = div255_epu16(simde_mm_mullo_epi16(s16, tint16));
+  const simde__m128i a16 = simde_mm_shufflehi_epi16(simde_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
+  const simde__m128i rgb = simde_mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
+  const simde__m128i full_alpha = simde_mm_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255);
+  s16 = simde_mm_or_si128(simde_mm_and_si128(s16, rgb), full_alpha);
+  const simde__m128i k16 = simde_mm_sub_epi16(simde_mm_set1_epi16(255), a16);
+  const simde__m128i x = simde_mm_add_epi16(simde_mm_mullo_epi16(s16, a16), simde_mm_mullo_epi16(d16, k16));
   return div255_epu16(x);
 }
 #endif
@@ -122,22 +126,22 @@ inline __m128i blend_two(__m128i s16, __m128i d16, __m128i tint16, bool plain) {
 void blend_row(std::uint32_t* d, const std::uint32_t* s, int n, const Tint& t) {
   const bool plain = t.plain();
   int i = 0;
-#if PLATFORM_RASTER_SSE2
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i alpha_bits = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-  const __m128i tint16 = _mm_setr_epi16(t.b, t.g, t.r, t.a, t.b, t.g, t.r, t.a);
+#if PLATFORM_RASTER_SIMD
+  const simde__m128i zero = simde_mm_setzero_si128();
+  const simde__m128i alpha_bits = simde_mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const simde__m128i tint16 = simde_mm_setr_epi16(t.b, t.g, t.r, t.a, t.b, t.g, t.r, t.a);
   for (; i + 4 <= n; i += 4) {
-    const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    const __m128i sa = _mm_and_si128(sv, alpha_bits);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, zero)) == 0xFFFF) continue;
-    if (plain && _mm_movemask_epi8(_mm_cmpeq_epi32(sa, alpha_bits)) == 0xFFFF) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), sv);
+    const simde__m128i sv = simde_mm_loadu_si128(reinterpret_cast<const simde__m128i*>(s + i));
+    const simde__m128i sa = simde_mm_and_si128(sv, alpha_bits);
+    if (simde_mm_movemask_epi8(simde_mm_cmpeq_epi32(sa, zero)) == 0xFFFF) continue;
+    if (plain && simde_mm_movemask_epi8(simde_mm_cmpeq_epi32(sa, alpha_bits)) == 0xFFFF) {
+      simde_mm_storeu_si128(reinterpret_cast<simde__m128i*>(d + i), sv);
       continue;
     }
-    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-    const __m128i lo = blend_two(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero), tint16, plain);
-    const __m128i hi = blend_two(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero), tint16, plain);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
+    const simde__m128i dv = simde_mm_loadu_si128(reinterpret_cast<const simde__m128i*>(d + i));
+    const simde__m128i lo = blend_two(simde_mm_unpacklo_epi8(sv, zero), simde_mm_unpacklo_epi8(dv, zero), tint16, plain);
+    const simde__m128i hi = blend_two(simde_mm_unpackhi_epi8(sv, zero), simde_mm_unpackhi_epi8(dv, zero), tint16, plain);
+    simde_mm_storeu_si128(reinterpret_cast<simde__m128i*>(d + i), simde_mm_packus_epi16(lo, hi));
   }
 #endif
   for (; i < n; ++i) d[i] = blend_pixel(d[i], s[i], t, plain);
@@ -157,17 +161,17 @@ void blend_colour(std::uint32_t* d, std::uint32_t s, int n, const Tint& t) {
     return;
   }
   int i = 0;
-#if PLATFORM_RASTER_SSE2
-  const __m128i zero = _mm_setzero_si128();
+#if PLATFORM_RASTER_SIMD
+  const simde__m128i zero = simde_mm_setzero_si128();
   const auto share = [&](std::uint32_t c) { return static_cast<short>(c * sa); };
   const short sb = share(s & 0xFF), sg = share((s >> 8) & 0xFF), sr = share((s >> 16) & 0xFF), a = share(255);
-  const __m128i share2 = _mm_setr_epi16(sb, sg, sr, a, sb, sg, sr, a);
-  const __m128i k16 = _mm_set1_epi16(static_cast<short>(255 - sa));
+  const simde__m128i share2 = simde_mm_setr_epi16(sb, sg, sr, a, sb, sg, sr, a);
+  const simde__m128i k16 = simde_mm_set1_epi16(static_cast<short>(255 - sa));
   for (; i + 4 <= n; i += 4) {
-    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-    const __m128i lo = div255_epu16(_mm_add_epi16(share2, _mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), k16)));
-    const __m128i hi = div255_epu16(_mm_add_epi16(share2, _mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), k16)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
+    const simde__m128i dv = simde_mm_loadu_si128(reinterpret_cast<const simde__m128i*>(d + i));
+    const simde__m128i lo = div255_epu16(simde_mm_add_epi16(share2, simde_mm_mullo_epi16(simde_mm_unpacklo_epi8(dv, zero), k16)));
+    const simde__m128i hi = div255_epu16(simde_mm_add_epi16(share2, simde_mm_mullo_epi16(simde_mm_unpackhi_epi8(dv, zero), k16)));
+    simde_mm_storeu_si128(reinterpret_cast<simde__m128i*>(d + i), simde_mm_packus_epi16(lo, hi));
   }
 #endif
   for (; i < n; ++i) d[i] = blend_pixel(d[i], s, Tint{}, true);
@@ -249,7 +253,7 @@ class Sampler {
     span1_ = cols_.back().i1 + 1;
     vert_.resize(static_cast<std::size_t>(span1_ - span0_) * 4);
     alpha_.resize(static_cast<std::size_t>(span1_ - span0_));
-#if PLATFORM_RASTER_SSE2
+#if PLATFORM_RASTER_SIMD
     weights_.resize(static_cast<std::size_t>(n) * 8);
     for (std::size_t k = 0; k < cols_.size(); ++k) {
       const auto w = static_cast<std::int16_t>(cols_[k].w);
@@ -284,25 +288,25 @@ class Sampler {
     std::uint16_t* v = vert_.data();
     const auto w1 = static_cast<std::uint16_t>(sy_.w), w0 = static_cast<std::uint16_t>(256 - sy_.w);
     int i = 0;
-#if PLATFORM_RASTER_SSE2
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i k0 = _mm_set1_epi16(static_cast<short>(w0)), k1 = _mm_set1_epi16(static_cast<short>(w1));
+#if PLATFORM_RASTER_SIMD
+    const simde__m128i zero = simde_mm_setzero_si128();
+    const simde__m128i k0 = simde_mm_set1_epi16(static_cast<short>(w0)), k1 = simde_mm_set1_epi16(static_cast<short>(w1));
     if (sy_.w == 0) {
       for (; i + 16 <= bytes; i += 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(v + i), _mm_unpacklo_epi8(zero, x));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(v + i + 8), _mm_unpackhi_epi8(zero, x));
+        const simde__m128i x = simde_mm_loadu_si128(reinterpret_cast<const simde__m128i*>(a + i));
+        simde_mm_storeu_si128(reinterpret_cast<simde__m128i*>(v + i), simde_mm_unpacklo_epi8(zero, x));
+        simde_mm_storeu_si128(reinterpret_cast<simde__m128i*>(v + i + 8), simde_mm_unpackhi_epi8(zero, x));
       }
     } else {
       for (; i + 16 <= bytes; i += 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
-        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-        const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(x, zero), k0),
-                                         _mm_mullo_epi16(_mm_unpacklo_epi8(y, zero), k1));
-        const __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(x, zero), k0),
-                                         _mm_mullo_epi16(_mm_unpackhi_epi8(y, zero), k1));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(v + i), lo);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(v + i + 8), hi);
+        const simde__m128i x = simde_mm_loadu_si128(reinterpret_cast<const simde__m128i*>(a + i));
+        const simde__m128i y = simde_mm_loadu_si128(reinterpret_cast<const simde__m128i*>(b + i));
+        const simde__m128i lo = simde_mm_add_epi16(simde_mm_mullo_epi16(simde_mm_unpacklo_epi8(x, zero), k0),
+                                         simde_mm_mullo_epi16(simde_mm_unpacklo_epi8(y, zero), k1));
+        const simde__m128i hi = simde_mm_add_epi16(simde_mm_mullo_epi16(simde_mm_unpackhi_epi8(x, zero), k0),
+                                         simde_mm_mullo_epi16(simde_mm_unpackhi_epi8(y, zero), k1));
+        simde_mm_storeu_si128(reinterpret_cast<simde__m128i*>(v + i), lo);
+        simde_mm_storeu_si128(reinterpret_cast<simde__m128i*>(v + i + 8), hi);
       }
     }
 #endif
@@ -318,8 +322,8 @@ class Sampler {
   // Mixes the vertical results between neighbouring columns into 8-bit samples.
   void horizontal(std::uint32_t* out) const {
     const std::uint16_t* v = vert_.data();
-#if PLATFORM_RASTER_SSE2
-    const __m128i half = _mm_set1_epi32(32768);
+#if PLATFORM_RASTER_SIMD
+    const simde__m128i half = simde_mm_set1_epi32(32768);
 #endif
     for (int k = 0; k < n_; ++k) {
       const Step& c = cols_[static_cast<std::size_t>(k)];
@@ -327,16 +331,16 @@ class Sampler {
         out[k] = weighted_sample(r0_, r1_, c, sy_);
         continue;
       }
-#if PLATFORM_RASTER_SSE2
-      const __m128i v0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + (c.i0 - span0_) * 4));
-      const __m128i v1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + (c.i1 - span0_) * 4));
-      const __m128i vv = _mm_unpacklo_epi64(v0, v1);
-      const __m128i ww = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights_.data() + k * 8));
-      const __m128i lo = _mm_mullo_epi16(vv, ww), hi = _mm_mulhi_epu16(vv, ww);
-      __m128i sum = _mm_add_epi32(_mm_add_epi32(_mm_unpacklo_epi16(lo, hi), _mm_unpackhi_epi16(lo, hi)), half);
-      sum = _mm_srli_epi32(sum, 16);
-      sum = _mm_packs_epi32(sum, sum);
-      out[k] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum)));
+#if PLATFORM_RASTER_SIMD
+      const simde__m128i v0 = simde_mm_loadl_epi64(reinterpret_cast<const simde__m128i*>(v + (c.i0 - span0_) * 4));
+      const simde__m128i v1 = simde_mm_loadl_epi64(reinterpret_cast<const simde__m128i*>(v + (c.i1 - span0_) * 4));
+      const simde__m128i vv = simde_mm_unpacklo_epi64(v0, v1);
+      const simde__m128i ww = simde_mm_loadu_si128(reinterpret_cast<const simde__m128i*>(weights_.data() + k * 8));
+      const simde__m128i lo = simde_mm_mullo_epi16(vv, ww), hi = simde_mm_mulhi_epu16(vv, ww);
+      simde__m128i sum = simde_mm_add_epi32(simde_mm_add_epi32(simde_mm_unpacklo_epi16(lo, hi), simde_mm_unpackhi_epi16(lo, hi)), half);
+      sum = simde_mm_srli_epi32(sum, 16);
+      sum = simde_mm_packs_epi32(sum, sum);
+      out[k] = static_cast<std::uint32_t>(simde_mm_cvtsi128_si32(simde_mm_packus_epi16(sum, sum)));
 #else
       const std::uint16_t* p0 = v + (c.i0 - span0_) * 4;
       const std::uint16_t* p1 = v + (c.i1 - span0_) * 4;
@@ -358,7 +362,7 @@ class Sampler {
   const std::uint32_t* r1_ = nullptr;
   std::vector<std::uint16_t> vert_;
   std::vector<std::int16_t> alpha_;  // per column of the span: the rows' common alpha, or −1
-#if PLATFORM_RASTER_SSE2
+#if PLATFORM_RASTER_SIMD
   std::vector<std::int16_t> weights_;  // per column: 256 − w four times, then w four times
 #endif
 };
@@ -514,18 +518,18 @@ class Span_Blend {
 #if PLATFORM_RASTER_AVX2
     if (has_avx2()) i = span_blend_copy_avx2(from, p, n, k, s_);
 #endif
-#if PLATFORM_RASTER_SSE2
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i kv = _mm_set1_epi16(static_cast<short>(k));
-    const __m128i sv = _mm_setr_epi16(static_cast<short>(s_[0]), static_cast<short>(s_[1]), static_cast<short>(s_[2]),
+#if PLATFORM_RASTER_SIMD
+    const simde__m128i zero = simde_mm_setzero_si128();
+    const simde__m128i kv = simde_mm_set1_epi16(static_cast<short>(k));
+    const simde__m128i sv = simde_mm_setr_epi16(static_cast<short>(s_[0]), static_cast<short>(s_[1]), static_cast<short>(s_[2]),
                                       static_cast<short>(s_[3]), static_cast<short>(s_[0]), static_cast<short>(s_[1]),
                                       static_cast<short>(s_[2]), static_cast<short>(s_[3]));
     for (; i + 4 <= n; i += 4) {
-      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+      const simde__m128i d = simde_mm_loadu_si128(reinterpret_cast<const simde__m128i*>(from + i));
       // Unpacking under zeros puts each channel in the high byte: d·256.
-      const __m128i lo = _mm_srli_epi16(_mm_adds_epu16(_mm_mulhi_epu16(_mm_unpacklo_epi8(zero, d), kv), sv), 8);
-      const __m128i hi = _mm_srli_epi16(_mm_adds_epu16(_mm_mulhi_epu16(_mm_unpackhi_epi8(zero, d), kv), sv), 8);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), _mm_packus_epi16(lo, hi));
+      const simde__m128i lo = simde_mm_srli_epi16(simde_mm_adds_epu16(simde_mm_mulhi_epu16(simde_mm_unpacklo_epi8(zero, d), kv), sv), 8);
+      const simde__m128i hi = simde_mm_srli_epi16(simde_mm_adds_epu16(simde_mm_mulhi_epu16(simde_mm_unpackhi_epi8(zero, d), kv), sv), 8);
+      simde_mm_storeu_si128(reinterpret_cast<simde__m128i*>(p + i), simde_mm_packus_epi16(lo, hi));
     }
 #endif
     for (; i < n; ++i) {

@@ -58,6 +58,15 @@ Pixmap random_pixmap(Rng& rng, int w, int h, bool opaque_only = false) {
   return p;
 }
 
+// Every random value of a case is drawn in a statement of its own: the order in which a call's
+// arguments are worked out is the compiler's choice (GCC's differs between x86-64 and ARM64),
+// and each target must draw the same cases, the recorded ones among them.
+Pixmap random_background(Rng& rng, int w0, int w1, int h0, int h1) {
+  const bool opaque = rng.chance(70);
+  const int h = rng.in(h0, h1), w = rng.in(w0, w1);
+  return random_pixmap(rng, w, h, opaque);
+}
+
 Pixmap clone(const Pixmap& src) {
   Pixmap p(src.width(), src.height());
   copy(p, src, src.bounds());
@@ -313,7 +322,8 @@ struct Sheet {
 };
 Sheet random_sheet(Rng& rng, int pw, int ph) {
   Sheet s;
-  s.pixels = random_pixmap(rng, pw + rng.in(0, 9), ph + rng.in(0, 9));
+  const int extra_h = rng.in(0, 9), extra_w = rng.in(0, 9);
+  s.pixels = random_pixmap(rng, pw + extra_w, ph + extra_h);
   s.piece = {rng.in(0, s.pixels.width() - pw), rng.in(0, s.pixels.height() - ph), pw, ph};
   return s;
 }
@@ -328,7 +338,7 @@ TEST(DrawImage, ClippedDrawEqualsUnclippedDraw) {
   for (const Scale_Case& c : scale_cases) {
     for (int round = 0; round < 30; ++round) {
       const Sheet sheet = random_sheet(rng, c.sw, c.sh);
-      const Pixmap background = random_pixmap(rng, rng.in(20, 70), rng.in(20, 70), rng.chance(70));
+      const Pixmap background = random_background(rng, 20, 70, 20, 70);
       const Irect dst_rect = random_placement(rng, background, c.dw, c.dh);
       const Tint tint = rng.tint();
       const std::string what = std::to_string(c.sw) + "x" + std::to_string(c.sh) + " to " + str(dst_rect);
@@ -631,7 +641,7 @@ Round_Box random_box(Rng& rng) {
 TEST(Shapes, ClippedFillAndStrokeEqualUnclipped) {
   Rng rng(99);
   for (int round = 0; round < 300; ++round) {
-    const Pixmap background = random_pixmap(rng, rng.in(10, 60), rng.in(10, 50), rng.chance(70));
+    const Pixmap background = random_background(rng, 10, 60, 10, 50);
     const Round_Box box = random_box(rng);
     const Color top = rng.color(), bottom = rng.chance(40) ? top : rng.color();
     const float alpha = rng.chance(40) ? 1.0f : rng.real(0, 1);
