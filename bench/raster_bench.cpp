@@ -123,7 +123,7 @@ int main() {
   Pixmap frame(frame_w, frame_h, true);
   fill(frame, frame.bounds(), 0xFF204060u);
   const long long frame_pixels = static_cast<long long>(frame_w) * frame_h;
-  std::printf("frame %dx%d\n", frame_w, frame_h);
+  std::printf("frame %dx%d, vector unit %s\n", frame_w, frame_h, vector_unit());
 
   const Color shade{0, 0, 0, 0.5f};
   report("fill_box translucent, whole frame", ns_per_pixel(frame_pixels, [&] {

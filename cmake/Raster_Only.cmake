@@ -3,6 +3,16 @@
 # the WebAssembly build (run under node) compile.
 include(${CMAKE_CURRENT_LIST_DIR}/Raster.cmake)
 
+if(EMSCRIPTEN)
+  # The programs run under node: memory grows as the tests' frames need it, and node's own
+  # fetch() is kept out of the way, as this emscripten's loader would fetch the .wasm file by
+  # its path through it (which node refuses) instead of reading it.
+  add_link_options(-sALLOW_MEMORY_GROWTH=1)
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    list(APPEND CMAKE_CROSSCOMPILING_EMULATOR --no-experimental-fetch)
+  endif()
+endif()
+
 if(AMPACITY_BUILD_TESTS)
   enable_testing()
   include(GoogleTest)

@@ -558,6 +558,21 @@ bool same_color(const Color& a, const Color& b) { return a.r == b.r && a.g == b.
 
 }  // namespace
 
+const char* vector_unit() {
+#if PLATFORM_RASTER_AVX2
+  if (has_avx2()) return "SSE2+AVX2";
+#endif
+#if PLATFORM_RASTER_SIMD && defined(SIMDE_X86_SSE2_NATIVE)
+  return "SSE2";
+#elif PLATFORM_RASTER_SIMD && defined(SIMDE_ARM_NEON_A64V8_NATIVE)
+  return "NEON";
+#elif PLATFORM_RASTER_SIMD && defined(SIMDE_WASM_SIMD128_NATIVE)
+  return "SIMD128";
+#else
+  return "none";
+#endif
+}
+
 // ---- Rectangles ------------------------------------------------------------------------------
 
 Irect intersect(const Irect& a, const Irect& b) {

@@ -15,6 +15,11 @@
 
 namespace platform::raster {
 
+// The vector instructions the raster's loops were compiled to: "SSE2" (with an AVX2 loop chosen
+// at run time where the processor has it: "SSE2+AVX2"), "NEON", "SIMD128" (WebAssembly), or
+// "none" (plain loops, or SIMDe's portable code on another target).
+const char* vector_unit();
+
 // A rectangle of whole pixels.
 struct Irect {
   int x = 0, y = 0, w = 0, h = 0;

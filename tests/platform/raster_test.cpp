@@ -28,13 +28,35 @@ std::string str(const Irect& r) {
   return buf;
 }
 
+// The cases are drawn from mt19937, whose numbers the standard fixes, through distributions
+// written out here: the standard library's own are each library's choice (libc++, which the
+// WebAssembly build uses, draws other numbers than libstdc++), and every target must draw the
+// same cases, the recorded ones among them. These give libstdc++'s numbers (Lemire's
+// multiply-and-reject for integers, one 32-bit draw over 2^32 for floats), so the cases are
+// the ones the tests were written with.
 struct Rng {
   std::mt19937 gen;
   explicit Rng(unsigned seed) : gen(seed) {}
-  int in(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen); }  // inclusive
-  float real(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(gen); }
-  bool chance(int percent) { return in(0, 99) < percent; }
   std::uint32_t word() { return static_cast<std::uint32_t>(gen()); }
+  int in(int lo, int hi) {  // inclusive
+    const std::uint32_t range = static_cast<std::uint32_t>(hi) - static_cast<std::uint32_t>(lo) + 1;
+    std::uint64_t product = std::uint64_t{word()} * range;
+    auto low = static_cast<std::uint32_t>(product);
+    if (low < range) {
+      const std::uint32_t threshold = (0u - range) % range;
+      while (low < threshold) {
+        product = std::uint64_t{word()} * range;
+        low = static_cast<std::uint32_t>(product);
+      }
+    }
+    return static_cast<int>(static_cast<std::uint32_t>(lo) + static_cast<std::uint32_t>(product >> 32));
+  }
+  float real(float lo, float hi) {  // [lo, hi)
+    float unit = static_cast<float>(word()) / 4294967296.0f;
+    if (unit >= 1) unit = std::nextafter(1.0f, 0.0f);
+    return unit * (hi - lo) + lo;
+  }
+  bool chance(int percent) { return in(0, 99) < percent; }
   // A pixel of an image: often fully transparent or opaque, as in real art.
   std::uint32_t texel() {
     const int kind = in(0, 3);
@@ -935,6 +957,21 @@ TEST(Shapes, OpaqueAlignedBoxFillsExactlyItsPixels) {
 }
 
 // ---- The vector paths and the plain loops ----------------------------------------------------
+
+// The vector loops are compiled for each target the app runs on: losing them (a build without
+// the target's vector instructions) would still draw the right pixels, only far slower.
+TEST(Raster, VectorLoopsAreThoseOfTheTarget) {
+  const std::string unit = vector_unit();
+#if defined(PLATFORM_RASTER_NO_SIMD)
+  EXPECT_EQ(unit, "none");
+#elif defined(__x86_64__)
+  EXPECT_EQ(unit.substr(0, 4), "SSE2");
+#elif defined(__aarch64__)
+  EXPECT_EQ(unit, "NEON");
+#elif defined(__wasm__)
+  EXPECT_EQ(unit, "SIMD128");
+#endif
+}
 
 // A fixed set of draws whose pixels are recorded: this suite is also built on the plain loops,
 // and both builds must give these same bits.
