@@ -60,6 +60,38 @@ inline std::uint32_t div255(std::uint32_t x) {
   return (x + (x >> 8)) >> 8;
 }
 
+#if PLATFORM_RASTER_SIMD
+// SIMDe 0.7 has no WebAssembly form of these three: it works them out lane by lane through
+// memory, which made the loops that use them 10 to 25 times slower than the plain ones. They
+// are written here with SIMD128's own instructions (the same lanes, so the same bits); the
+// other targets take SIMDe's, which are single instructions (x86) or short runs (NEON).
+inline simde__m128i mullo_epi16(simde__m128i a, simde__m128i b) {
+#if defined(SIMDE_WASM_SIMD128_NATIVE)
+  return simde__m128i_from_wasm_v128(wasm_i16x8_mul(simde__m128i_to_wasm_v128(a), simde__m128i_to_wasm_v128(b)));
+#else
+  return simde_mm_mullo_epi16(a, b);
+#endif
+}
+
+inline simde__m128i mulhi_epu16(simde__m128i a, simde__m128i b) {
+#if defined(SIMDE_WASM_SIMD128_NATIVE)
+  const v128_t x = simde__m128i_to_wasm_v128(a), y = simde__m128i_to_wasm_v128(b);
+  const v128_t lo = wasm_u32x4_extmul_low_u16x8(x, y), hi = wasm_u32x4_extmul_high_u16x8(x, y);
+  return simde__m128i_from_wasm_v128(wasm_i16x8_shuffle(lo, hi, 1, 3, 5, 7, 9, 11, 13, 15));
+#else
+  return simde_mm_mulhi_epu16(a, b);
+#endif
+}
+
+inline int movemask_epi8(simde__m128i a) {
+#if defined(SIMDE_WASM_SIMD128_NATIVE)
+  return static_cast<int>(wasm_i8x16_bitmask(simde__m128i_to_wasm_v128(a)));
+#else
+  return simde_mm_movemask_epi8(a);
+#endif
+}
+#endif
+
 // Sets n pixels to v. Four vector stores a turn: the loop's speed does not then hang on where
 // the compiler happens to place it.
 void store_run(std::uint32_t* p, std::ptrdiff_t n, std::uint32_t v) {
@@ -111,13 +143,13 @@ inline simde__m128i div255_epu16(simde__m128i x) {
 
 // Two pixels as 16-bit channels (B, G, R, A, B, G, R, A): the same arithmetic as blend_pixel.
 inline simde__m128i blend_two(simde__m128i s16, simde__m128i d16, simde__m128i tint16, bool plain) {
-  if (!plain) s16 = div255_epu16(simde_mm_mullo_epi16(s16, tint16));
+  if (!plain) s16 = div255_epu16(mullo_epi16(s16, tint16));
   const simde__m128i a16 = simde_mm_shufflehi_epi16(simde_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
   const simde__m128i rgb = simde_mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
   const simde__m128i full_alpha = simde_mm_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255);
   s16 = simde_mm_or_si128(simde_mm_and_si128(s16, rgb), full_alpha);
   const simde__m128i k16 = simde_mm_sub_epi16(simde_mm_set1_epi16(255), a16);
-  const simde__m128i x = simde_mm_add_epi16(simde_mm_mullo_epi16(s16, a16), simde_mm_mullo_epi16(d16, k16));
+  const simde__m128i x = simde_mm_add_epi16(mullo_epi16(s16, a16), mullo_epi16(d16, k16));
   return div255_epu16(x);
 }
 #endif
@@ -133,8 +165,8 @@ void blend_row(std::uint32_t* d, const std::uint32_t* s, int n, const Tint& t) {
   for (; i + 4 <= n; i += 4) {
     const simde__m128i sv = simde_mm_loadu_si128(reinterpret_cast<const simde__m128i*>(s + i));
     const simde__m128i sa = simde_mm_and_si128(sv, alpha_bits);
-    if (simde_mm_movemask_epi8(simde_mm_cmpeq_epi32(sa, zero)) == 0xFFFF) continue;
-    if (plain && simde_mm_movemask_epi8(simde_mm_cmpeq_epi32(sa, alpha_bits)) == 0xFFFF) {
+    if (movemask_epi8(simde_mm_cmpeq_epi32(sa, zero)) == 0xFFFF) continue;
+    if (plain && movemask_epi8(simde_mm_cmpeq_epi32(sa, alpha_bits)) == 0xFFFF) {
       simde_mm_storeu_si128(reinterpret_cast<simde__m128i*>(d + i), sv);
       continue;
     }
@@ -169,8 +201,8 @@ void blend_colour(std::uint32_t* d, std::uint32_t s, int n, const Tint& t) {
   const simde__m128i k16 = simde_mm_set1_epi16(static_cast<short>(255 - sa));
   for (; i + 4 <= n; i += 4) {
     const simde__m128i dv = simde_mm_loadu_si128(reinterpret_cast<const simde__m128i*>(d + i));
-    const simde__m128i lo = div255_epu16(simde_mm_add_epi16(share2, simde_mm_mullo_epi16(simde_mm_unpacklo_epi8(dv, zero), k16)));
-    const simde__m128i hi = div255_epu16(simde_mm_add_epi16(share2, simde_mm_mullo_epi16(simde_mm_unpackhi_epi8(dv, zero), k16)));
+    const simde__m128i lo = div255_epu16(simde_mm_add_epi16(share2, mullo_epi16(simde_mm_unpacklo_epi8(dv, zero), k16)));
+    const simde__m128i hi = div255_epu16(simde_mm_add_epi16(share2, mullo_epi16(simde_mm_unpackhi_epi8(dv, zero), k16)));
     simde_mm_storeu_si128(reinterpret_cast<simde__m128i*>(d + i), simde_mm_packus_epi16(lo, hi));
   }
 #endif
@@ -301,10 +333,10 @@ class Sampler {
       for (; i + 16 <= bytes; i += 16) {
         const simde__m128i x = simde_mm_loadu_si128(reinterpret_cast<const simde__m128i*>(a + i));
         const simde__m128i y = simde_mm_loadu_si128(reinterpret_cast<const simde__m128i*>(b + i));
-        const simde__m128i lo = simde_mm_add_epi16(simde_mm_mullo_epi16(simde_mm_unpacklo_epi8(x, zero), k0),
-                                         simde_mm_mullo_epi16(simde_mm_unpacklo_epi8(y, zero), k1));
-        const simde__m128i hi = simde_mm_add_epi16(simde_mm_mullo_epi16(simde_mm_unpackhi_epi8(x, zero), k0),
-                                         simde_mm_mullo_epi16(simde_mm_unpackhi_epi8(y, zero), k1));
+        const simde__m128i lo = simde_mm_add_epi16(mullo_epi16(simde_mm_unpacklo_epi8(x, zero), k0),
+                                         mullo_epi16(simde_mm_unpacklo_epi8(y, zero), k1));
+        const simde__m128i hi = simde_mm_add_epi16(mullo_epi16(simde_mm_unpackhi_epi8(x, zero), k0),
+                                         mullo_epi16(simde_mm_unpackhi_epi8(y, zero), k1));
         simde_mm_storeu_si128(reinterpret_cast<simde__m128i*>(v + i), lo);
         simde_mm_storeu_si128(reinterpret_cast<simde__m128i*>(v + i + 8), hi);
       }
@@ -336,7 +368,7 @@ class Sampler {
       const simde__m128i v1 = simde_mm_loadl_epi64(reinterpret_cast<const simde__m128i*>(v + (c.i1 - span0_) * 4));
       const simde__m128i vv = simde_mm_unpacklo_epi64(v0, v1);
       const simde__m128i ww = simde_mm_loadu_si128(reinterpret_cast<const simde__m128i*>(weights_.data() + k * 8));
-      const simde__m128i lo = simde_mm_mullo_epi16(vv, ww), hi = simde_mm_mulhi_epu16(vv, ww);
+      const simde__m128i lo = mullo_epi16(vv, ww), hi = mulhi_epu16(vv, ww);
       simde__m128i sum = simde_mm_add_epi32(simde_mm_add_epi32(simde_mm_unpacklo_epi16(lo, hi), simde_mm_unpackhi_epi16(lo, hi)), half);
       sum = simde_mm_srli_epi32(sum, 16);
       sum = simde_mm_packs_epi32(sum, sum);
@@ -527,8 +559,8 @@ class Span_Blend {
     for (; i + 4 <= n; i += 4) {
       const simde__m128i d = simde_mm_loadu_si128(reinterpret_cast<const simde__m128i*>(from + i));
       // Unpacking under zeros puts each channel in the high byte: d·256.
-      const simde__m128i lo = simde_mm_srli_epi16(simde_mm_adds_epu16(simde_mm_mulhi_epu16(simde_mm_unpacklo_epi8(zero, d), kv), sv), 8);
-      const simde__m128i hi = simde_mm_srli_epi16(simde_mm_adds_epu16(simde_mm_mulhi_epu16(simde_mm_unpackhi_epi8(zero, d), kv), sv), 8);
+      const simde__m128i lo = simde_mm_srli_epi16(simde_mm_adds_epu16(mulhi_epu16(simde_mm_unpacklo_epi8(zero, d), kv), sv), 8);
+      const simde__m128i hi = simde_mm_srli_epi16(simde_mm_adds_epu16(mulhi_epu16(simde_mm_unpackhi_epi8(zero, d), kv), sv), 8);
       simde_mm_storeu_si128(reinterpret_cast<simde__m128i*>(p + i), simde_mm_packus_epi16(lo, hi));
     }
 #endif
