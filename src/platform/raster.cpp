@@ -111,28 +111,39 @@ void store_run(std::uint32_t* p, std::ptrdiff_t n, std::uint32_t v) {
 
 // ---- Blending an image row -------------------------------------------------------------------
 //
-// One source pixel over one destination pixel: the source is tinted first (each channel times
-// the tint's, rounded), then blended with a = its alpha:
-//   colour = (s·a + d·(255 − a)) / 255,  alpha = a + d_alpha·(255 − a) / 255, both rounded.
-// a = 255 gives the source, a = 0 the destination, so the fast paths below give the same bits.
+// Images are premultiplied: each colour channel is already times the pixel's alpha (so no
+// channel exceeds the alpha, and a clear pixel is 0). One source pixel over one destination
+// pixel: the source is tinted first, every channel times the tint made premultiplied itself
+// (t.c·t.a / 255 for a colour channel, t.a for the alpha; rounded), then
+//   out = s + d·(255 − a) / 255 for each of the four channels, rounded,
+// with a the tinted source's alpha. A colour channel above the alpha (a pixel that is not
+// premultiplied) is taken as the alpha, so the sum never exceeds 255 and a pixel of alpha 0
+// changes nothing, whatever its colour. a = 255 gives the source, a = 0 the destination, so the
+// fast paths below give the same bits.
 
-inline std::uint32_t blend_pixel(std::uint32_t d, std::uint32_t s, const Tint& t, bool plain) {
-  std::uint32_t sa = s >> 24, sr = (s >> 16) & 0xFF, sg = (s >> 8) & 0xFF, sb = s & 0xFF;
-  if (!plain) {
-    sr = div255(sr * t.r);
-    sg = div255(sg * t.g);
-    sb = div255(sb * t.b);
-    sa = div255(sa * t.a);
+// The tint's factors for the B, G, R and A channels.
+struct Tint_Factors {
+  std::uint32_t b = 255, g = 255, r = 255, a = 255;
+  explicit Tint_Factors(const Tint& t)
+      : b(div255(std::uint32_t{t.b} * t.a)), g(div255(std::uint32_t{t.g} * t.a)), r(div255(std::uint32_t{t.r} * t.a)), a(t.a) {}
+  std::uint32_t apply(std::uint32_t s) const {
+    return (div255((s >> 24) * a) << 24) | (div255(((s >> 16) & 0xFF) * r) << 16) | (div255(((s >> 8) & 0xFF) * g) << 8) |
+           div255((s & 0xFF) * b);
   }
+};
+
+inline std::uint32_t over(std::uint32_t d, std::uint32_t s) {
+  const std::uint32_t sa = s >> 24;
   if (sa == 0) return d;
-  if (sa == 255) return 0xFF000000u | (sr << 16) | (sg << 8) | sb;
+  if (sa == 255) return s;
   const std::uint32_t k = 255 - sa;
-  const std::uint32_t da = d >> 24, dr = (d >> 16) & 0xFF, dg = (d >> 8) & 0xFF, db = d & 0xFF;
-  const std::uint32_t oa = div255(255 * sa + da * k);
-  const std::uint32_t orr = div255(sr * sa + dr * k);
-  const std::uint32_t og = div255(sg * sa + dg * k);
-  const std::uint32_t ob = div255(sb * sa + db * k);
-  return (oa << 24) | (orr << 16) | (og << 8) | ob;
+  std::uint32_t out = 0;
+  for (int ch = 0; ch < 32; ch += 8) out |= (std::min((s >> ch) & 0xFF, sa) + div255(((d >> ch) & 0xFF) * k)) << ch;
+  return out;
+}
+
+inline std::uint32_t blend_pixel(std::uint32_t d, std::uint32_t s, const Tint_Factors& t, bool plain) {
+  return over(d, plain ? s : t.apply(s));
 }
 
 #if PLATFORM_RASTER_SIMD
@@ -145,23 +156,21 @@ inline simde__m128i div255_epu16(simde__m128i x) {
 inline simde__m128i blend_two(simde__m128i s16, simde__m128i d16, simde__m128i tint16, bool plain) {
   if (!plain) s16 = div255_epu16(mullo_epi16(s16, tint16));
   const simde__m128i a16 = simde_mm_shufflehi_epi16(simde_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
-  const simde__m128i rgb = simde_mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
-  const simde__m128i full_alpha = simde_mm_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255);
-  s16 = simde_mm_or_si128(simde_mm_and_si128(s16, rgb), full_alpha);
   const simde__m128i k16 = simde_mm_sub_epi16(simde_mm_set1_epi16(255), a16);
-  const simde__m128i x = simde_mm_add_epi16(mullo_epi16(s16, a16), mullo_epi16(d16, k16));
-  return div255_epu16(x);
+  return simde_mm_add_epi16(simde_mm_min_epi16(s16, a16), div255_epu16(mullo_epi16(d16, k16)));
 }
 #endif
 
 // Blends n source pixels over n destination pixels.
 void blend_row(std::uint32_t* d, const std::uint32_t* s, int n, const Tint& t) {
   const bool plain = t.plain();
+  const Tint_Factors f(t);
   int i = 0;
 #if PLATFORM_RASTER_SIMD
   const simde__m128i zero = simde_mm_setzero_si128();
   const simde__m128i alpha_bits = simde_mm_set1_epi32(static_cast<int>(0xFF000000u));
-  const simde__m128i tint16 = simde_mm_setr_epi16(t.b, t.g, t.r, t.a, t.b, t.g, t.r, t.a);
+  const auto b = static_cast<short>(f.b), g = static_cast<short>(f.g), r = static_cast<short>(f.r), a = static_cast<short>(f.a);
+  const simde__m128i tint16 = simde_mm_setr_epi16(b, g, r, a, b, g, r, a);
   for (; i + 4 <= n; i += 4) {
     const simde__m128i sv = simde_mm_loadu_si128(reinterpret_cast<const simde__m128i*>(s + i));
     const simde__m128i sa = simde_mm_and_si128(sv, alpha_bits);
@@ -176,18 +185,16 @@ void blend_row(std::uint32_t* d, const std::uint32_t* s, int n, const Tint& t) {
     simde_mm_storeu_si128(reinterpret_cast<simde__m128i*>(d + i), simde_mm_packus_epi16(lo, hi));
   }
 #endif
-  for (; i < n; ++i) d[i] = blend_pixel(d[i], s[i], t, plain);
+  for (; i < n; ++i) d[i] = blend_pixel(d[i], s[i], f, plain);
 }
 
 // Blends n copies of one source pixel over n destination pixels: blend_row's bits, with the
 // tint and the source's share worked out once.
 void blend_colour(std::uint32_t* d, std::uint32_t s, int n, const Tint& t) {
-  if (!t.plain()) {
-    s = (div255((s >> 24) * t.a) << 24) | (div255(((s >> 16) & 0xFF) * t.r) << 16) |
-        (div255(((s >> 8) & 0xFF) * t.g) << 8) | div255((s & 0xFF) * t.b);
-  }
+  if (!t.plain()) s = Tint_Factors(t).apply(s);
   const std::uint32_t sa = s >> 24;
   if (sa == 0 || n <= 0) return;
+  for (int ch = 0; ch < 24; ch += 8) s = (s & ~(0xFFu << ch)) | (std::min((s >> ch) & 0xFF, sa) << ch);
   if (sa == 255) {
     store_run(d, n, s);
     return;
@@ -195,18 +202,54 @@ void blend_colour(std::uint32_t* d, std::uint32_t s, int n, const Tint& t) {
   int i = 0;
 #if PLATFORM_RASTER_SIMD
   const simde__m128i zero = simde_mm_setzero_si128();
-  const auto share = [&](std::uint32_t c) { return static_cast<short>(c * sa); };
-  const short sb = share(s & 0xFF), sg = share((s >> 8) & 0xFF), sr = share((s >> 16) & 0xFF), a = share(255);
-  const simde__m128i share2 = simde_mm_setr_epi16(sb, sg, sr, a, sb, sg, sr, a);
+  const auto c = [&](int ch) { return static_cast<short>((s >> ch) & 0xFF); };
+  const simde__m128i s16 = simde_mm_setr_epi16(c(0), c(8), c(16), c(24), c(0), c(8), c(16), c(24));
   const simde__m128i k16 = simde_mm_set1_epi16(static_cast<short>(255 - sa));
   for (; i + 4 <= n; i += 4) {
     const simde__m128i dv = simde_mm_loadu_si128(reinterpret_cast<const simde__m128i*>(d + i));
-    const simde__m128i lo = div255_epu16(simde_mm_add_epi16(share2, mullo_epi16(simde_mm_unpacklo_epi8(dv, zero), k16)));
-    const simde__m128i hi = div255_epu16(simde_mm_add_epi16(share2, mullo_epi16(simde_mm_unpackhi_epi8(dv, zero), k16)));
+    const simde__m128i lo = simde_mm_add_epi16(s16, div255_epu16(mullo_epi16(simde_mm_unpacklo_epi8(dv, zero), k16)));
+    const simde__m128i hi = simde_mm_add_epi16(s16, div255_epu16(mullo_epi16(simde_mm_unpackhi_epi8(dv, zero), k16)));
     simde_mm_storeu_si128(reinterpret_cast<simde__m128i*>(d + i), simde_mm_packus_epi16(lo, hi));
   }
 #endif
-  for (; i < n; ++i) d[i] = blend_pixel(d[i], s, Tint{}, true);
+  for (; i < n; ++i) d[i] = over(d[i], s);
+}
+
+// Straight alpha to premultiplied: each colour channel times the alpha / 255, rounded. In
+// place, pixels that stay as they are (opaque or 0) are not written: the pages of an image's
+// empty parts that were never written stay unmapped.
+void premultiply_span(const std::uint32_t* from, std::uint32_t* to, std::ptrdiff_t n) {
+  const bool in_place = from == to;
+  std::ptrdiff_t i = 0;
+#if PLATFORM_RASTER_SIMD
+  const simde__m128i zero = simde_mm_setzero_si128();
+  const simde__m128i alpha_bits = simde_mm_set1_epi32(static_cast<int>(0xFF000000u));
+  // Each pixel's alpha for its colour channels, 255 for its alpha channel.
+  const simde__m128i keep_alpha = simde_mm_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255);
+  const simde__m128i colour = simde_mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
+  const auto premultiplied = [&](simde__m128i p16) {
+    const simde__m128i a16 = simde_mm_shufflehi_epi16(simde_mm_shufflelo_epi16(p16, 0xFF), 0xFF);
+    return div255_epu16(mullo_epi16(p16, simde_mm_or_si128(simde_mm_and_si128(a16, colour), keep_alpha)));
+  };
+  for (; i + 4 <= n; i += 4) {
+    const simde__m128i v = simde_mm_loadu_si128(reinterpret_cast<const simde__m128i*>(from + i));
+    const simde__m128i a = simde_mm_and_si128(v, alpha_bits);
+    if (movemask_epi8(simde_mm_cmpeq_epi32(a, alpha_bits)) == 0xFFFF) {
+      if (!in_place) simde_mm_storeu_si128(reinterpret_cast<simde__m128i*>(to + i), v);
+      continue;
+    }
+    if (in_place && movemask_epi8(simde_mm_cmpeq_epi32(v, zero)) == 0xFFFF) continue;
+    const simde__m128i lo = premultiplied(simde_mm_unpacklo_epi8(v, zero));
+    const simde__m128i hi = premultiplied(simde_mm_unpackhi_epi8(v, zero));
+    simde_mm_storeu_si128(reinterpret_cast<simde__m128i*>(to + i), simde_mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; i < n; ++i) {
+    const std::uint32_t v = from[i], a = v >> 24;
+    const std::uint32_t p =
+        (a << 24) | (div255(((v >> 16) & 0xFF) * a) << 16) | (div255(((v >> 8) & 0xFF) * a) << 8) | div255((v & 0xFF) * a);
+    if (!in_place || p != v) to[i] = p;
+  }
 }
 
 // ---- Scaling ---------------------------------------------------------------------------------
@@ -217,12 +260,10 @@ void blend_colour(std::uint32_t* d, std::uint32_t s, int n, const Tint& t) {
 // clamped to [0, s − 1]; the two source pixels floor(u) and the next (the last one repeated at
 // the edge) are weighted by the fraction rounded to 8 bits (0 to 256).
 //
-// The four texels are interpolated weighted by their alpha, so a clear texel's colour (black,
-// as images are usually saved) never darkens the rim of what it borders:
-//   alpha = Σ w·a / 65536,  colour = Σ w·a·c / Σ w·a  (both rounded half up; clear when Σ w·a = 0)
-// with w the texel's weight_x·weight_y. Where the four alphas are equal this is the plain mix
-// Σ w·c / 65536, which the vector loop computes; the others (rims) take the exact division.
-// A piece of one colour therefore stays exactly that colour at any size.
+// The pixels are premultiplied, so the four texels are mixed as they are, every channel alike:
+//   channel = Σ w·c / 65536, rounded half up,
+// with w the texel's weight_x·weight_y. A clear texel (0) then only fades what it borders
+// and never darkens it, and a piece of one colour stays exactly that colour at any size.
 
 struct Step {
   int i0 = 0, i1 = 0;  // source pixels, relative to the piece (equal when only one counts)
@@ -241,28 +282,8 @@ Step step_of(long long i, int s, int d) {
   return st;
 }
 
-// The alpha-weighted sample of four texels of unequal alphas.
-std::uint32_t weighted_sample(const std::uint32_t* r0, const std::uint32_t* r1, const Step& sx, const Step& sy) {
-  const std::uint32_t t[4] = {r0[sx.i0], r0[sx.i1], r1[sx.i0], r1[sx.i1]};
-  const auto wx1 = static_cast<std::uint32_t>(sx.w), wx0 = 256 - wx1;
-  const auto wy1 = static_cast<std::uint32_t>(sy.w), wy0 = 256 - wy1;
-  const std::uint32_t w[4] = {wx0 * wy0, wx1 * wy0, wx0 * wy1, wx1 * wy1};
-  std::uint64_t sum_a = 0, sum_c[3] = {0, 0, 0};
-  for (int k = 0; k < 4; ++k) {
-    const std::uint64_t wa = static_cast<std::uint64_t>(w[k]) * (t[k] >> 24);
-    sum_a += wa;
-    for (int ch = 0; ch < 3; ++ch) sum_c[ch] += wa * ((t[k] >> (8 * ch)) & 0xFF);
-  }
-  if (sum_a == 0) return 0;
-  std::uint32_t out = static_cast<std::uint32_t>((sum_a + 32768) >> 16) << 24;
-  for (int ch = 0; ch < 3; ++ch) out |= static_cast<std::uint32_t>((2 * sum_c[ch] + sum_a) / (2 * sum_a)) << (8 * ch);
-  return out;
-}
-
 // One sample of texel columns sx.i0, sx.i1 in rows r0, r1: the bits the Sampler gives.
 std::uint32_t sample_at(const std::uint32_t* r0, const std::uint32_t* r1, const Step& sx, const Step& sy) {
-  const std::uint32_t a = r0[sx.i0] >> 24;
-  if ((r0[sx.i1] >> 24) != a || (r1[sx.i0] >> 24) != a || (r1[sx.i1] >> 24) != a) return weighted_sample(r0, r1, sx, sy);
   const auto wx1 = static_cast<std::uint32_t>(sx.w), wx0 = 256 - wx1;
   const auto wy1 = static_cast<std::uint32_t>(sy.w), wy0 = 256 - wy1;
   std::uint32_t out = 0;
@@ -284,7 +305,6 @@ class Sampler {
     span0_ = cols_.front().i0;
     span1_ = cols_.back().i1 + 1;
     vert_.resize(static_cast<std::size_t>(span1_ - span0_) * 4);
-    alpha_.resize(static_cast<std::size_t>(span1_ - span0_));
 #if PLATFORM_RASTER_SIMD
     weights_.resize(static_cast<std::size_t>(n) * 8);
     for (std::size_t k = 0; k < cols_.size(); ++k) {
@@ -308,15 +328,11 @@ class Sampler {
 
  private:
   // Channels of source columns [span0, span1) mixed between the two rows, with 8 fractional
-  // bits, and each column's alpha when both rows have the same (else −1).
+  // bits.
   void vertical() {
     const auto* a = reinterpret_cast<const std::uint8_t*>(r0_ + span0_);
     const auto* b = reinterpret_cast<const std::uint8_t*>(r1_ + span0_);
-    const int columns = span1_ - span0_, bytes = columns * 4;
-    for (int k = 0; k < columns; ++k) {
-      const std::uint32_t a0 = r0_[span0_ + k] >> 24, a1 = r1_[span0_ + k] >> 24;
-      alpha_[static_cast<std::size_t>(k)] = a0 == a1 ? static_cast<std::int16_t>(a0) : std::int16_t{-1};
-    }
+    const int bytes = (span1_ - span0_) * 4;
     std::uint16_t* v = vert_.data();
     const auto w1 = static_cast<std::uint16_t>(sy_.w), w0 = static_cast<std::uint16_t>(256 - sy_.w);
     int i = 0;
@@ -345,12 +361,6 @@ class Sampler {
     for (; i < bytes; ++i) v[i] = static_cast<std::uint16_t>(a[i] * w0 + b[i] * w1);
   }
 
-  // Whether the texels of a column pair all have one alpha.
-  bool even(const Step& c) const {
-    const std::int16_t a = alpha_[static_cast<std::size_t>(c.i0 - span0_)];
-    return a >= 0 && a == alpha_[static_cast<std::size_t>(c.i1 - span0_)];
-  }
-
   // Mixes the vertical results between neighbouring columns into 8-bit samples.
   void horizontal(std::uint32_t* out) const {
     const std::uint16_t* v = vert_.data();
@@ -359,10 +369,6 @@ class Sampler {
 #endif
     for (int k = 0; k < n_; ++k) {
       const Step& c = cols_[static_cast<std::size_t>(k)];
-      if (!even(c)) {
-        out[k] = weighted_sample(r0_, r1_, c, sy_);
-        continue;
-      }
 #if PLATFORM_RASTER_SIMD
       const simde__m128i v0 = simde_mm_loadl_epi64(reinterpret_cast<const simde__m128i*>(v + (c.i0 - span0_) * 4));
       const simde__m128i v1 = simde_mm_loadl_epi64(reinterpret_cast<const simde__m128i*>(v + (c.i1 - span0_) * 4));
@@ -393,7 +399,6 @@ class Sampler {
   const std::uint32_t* r0_ = nullptr;
   const std::uint32_t* r1_ = nullptr;
   std::vector<std::uint16_t> vert_;
-  std::vector<std::int16_t> alpha_;  // per column of the span: the rows' common alpha, or −1
 #if PLATFORM_RASTER_SIMD
   std::vector<std::int16_t> weights_;  // per column: 256 − w four times, then w four times
 #endif
@@ -742,6 +747,14 @@ void copy(Pixmap& dst, const Pixmap& src, Irect area) {
 }
 
 // ---- Images ----------------------------------------------------------------------------------
+
+void premultiply(const std::uint32_t* from, std::uint32_t* to, std::ptrdiff_t n) {
+  if (n > 0) premultiply_span(from, to, n);
+}
+
+void premultiply(Pixmap& image) {
+  for (int y = 0; y < image.height(); ++y) premultiply_span(image.row(y), image.row(y), image.width());
+}
 
 // A piece reaching outside its image is first cut to the image.
 void draw_image(Pixmap& dst, const Pixmap& src, Irect src_rect, Irect dst_rect, Tint tint, Irect clip) {

@@ -184,6 +184,7 @@ Pixmap load_plain_rgba_png(const std::string& path) {
         if (result) {
           for (png_uint_32 y = 0; y < h; ++y) {
             png_read_row(png, reinterpret_cast<png_bytep>(row.data()), nullptr);
+            raster::premultiply(row.data(), row.data(), static_cast<std::ptrdiff_t>(w));  // the raster draws premultiplied pixels
             store_row(result.row(static_cast<int>(y)), row.data(), static_cast<int>(w));
           }
           ok = true;
@@ -232,6 +233,7 @@ Pixmap load_png(const std::string& path) {
     png_image_free(&png);
     return {};
   }
+  raster::premultiply(result);
   return result;
 }
 
@@ -250,6 +252,7 @@ Pixmap from_surface(SDL_Surface* surface) {
     SDL_UnlockSurface(argb);
   }
   SDL_FreeSurface(argb);
+  raster::premultiply(result);
   return result;
 }
 
@@ -1094,7 +1097,7 @@ Painter::Text_Entry* Painter::text_entry(const std::string& font, int pixel_size
           const auto* from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + row * surface->pitch);
           std::uint32_t* to = entry.pixels.row(row);
           if (!gradient) {
-            std::memcpy(to, from, static_cast<std::size_t>(surface->w) * 4);
+            raster::premultiply(from, to, surface->w);  // the raster draws premultiplied pixels
             continue;
           }
           // Tint the white glyphs row by row from the top colour to the bottom colour: each
@@ -1108,6 +1111,7 @@ Painter::Text_Entry* Painter::text_entry(const std::string& font, int pixel_size
             to[col] = (times(v >> 24, ca) << 24) | (times((v >> 16) & 0xFF, cr) << 16) | (times((v >> 8) & 0xFF, cg) << 8) |
                       times(v & 0xFF, cb);
           }
+          raster::premultiply(to, to, surface->w);
         }
         SDL_UnlockSurface(surface);
       }
