@@ -364,29 +364,36 @@ class Sampler {
   // Mixes the vertical results between neighbouring columns into 8-bit samples.
   void horizontal(std::uint32_t* out) const {
     const std::uint16_t* v = vert_.data();
+    int k = 0;
 #if PLATFORM_RASTER_SIMD
+    // Four samples a turn: each one's channels as 32-bit sums v0·(256 − w) + v1·w, then the
+    // four packed down to bytes together.
     const simde__m128i half = simde_mm_set1_epi32(32768);
-#endif
-    for (int k = 0; k < n_; ++k) {
-      const Step& c = cols_[static_cast<std::size_t>(k)];
-#if PLATFORM_RASTER_SIMD
+    const auto mix = [&](int at) {
+      const Step& c = cols_[static_cast<std::size_t>(at)];
       const simde__m128i v0 = simde_mm_loadl_epi64(reinterpret_cast<const simde__m128i*>(v + (c.i0 - span0_) * 4));
       const simde__m128i v1 = simde_mm_loadl_epi64(reinterpret_cast<const simde__m128i*>(v + (c.i1 - span0_) * 4));
       const simde__m128i vv = simde_mm_unpacklo_epi64(v0, v1);
-      const simde__m128i ww = simde_mm_loadu_si128(reinterpret_cast<const simde__m128i*>(weights_.data() + k * 8));
+      const simde__m128i ww = simde_mm_loadu_si128(reinterpret_cast<const simde__m128i*>(weights_.data() + at * 8));
       const simde__m128i lo = mullo_epi16(vv, ww), hi = mulhi_epu16(vv, ww);
-      simde__m128i sum = simde_mm_add_epi32(simde_mm_add_epi32(simde_mm_unpacklo_epi16(lo, hi), simde_mm_unpackhi_epi16(lo, hi)), half);
-      sum = simde_mm_srli_epi32(sum, 16);
-      sum = simde_mm_packs_epi32(sum, sum);
-      out[k] = static_cast<std::uint32_t>(simde_mm_cvtsi128_si32(simde_mm_packus_epi16(sum, sum)));
-#else
+      const simde__m128i sum =
+          simde_mm_add_epi32(simde_mm_add_epi32(simde_mm_unpacklo_epi16(lo, hi), simde_mm_unpackhi_epi16(lo, hi)), half);
+      return simde_mm_srli_epi32(sum, 16);
+    };
+    for (; k + 4 <= n_; k += 4) {
+      const simde__m128i ab = simde_mm_packs_epi32(mix(k), mix(k + 1));
+      const simde__m128i cd = simde_mm_packs_epi32(mix(k + 2), mix(k + 3));
+      simde_mm_storeu_si128(reinterpret_cast<simde__m128i*>(out + k), simde_mm_packus_epi16(ab, cd));
+    }
+#endif
+    for (; k < n_; ++k) {
+      const Step& c = cols_[static_cast<std::size_t>(k)];
       const std::uint16_t* p0 = v + (c.i0 - span0_) * 4;
       const std::uint16_t* p1 = v + (c.i1 - span0_) * 4;
       const auto w1 = static_cast<std::uint32_t>(c.w), w0 = 256 - w1;
       std::uint32_t px = 0;
       for (int ch = 0; ch < 4; ++ch) px |= ((p0[ch] * w0 + p1[ch] * w1 + 32768) >> 16) << (8 * ch);
       out[k] = px;
-#endif
     }
   }
 
