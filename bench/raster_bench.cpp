@@ -273,6 +273,19 @@ int main() {
            }
          }), pad.pixels);
 
+  // A decoded sprite sheet made premultiplied, as the decoders do once at start-up (a fresh
+  // copy of the decoded pixels each run, the copy timed alone beside it).
+  {
+    const Pixmap decoded = discs(2048, 2048, 128);
+    Pixmap work(2048, 2048);
+    report("premultiply() 2048x2048 sheet, in place", ns_per_pixel(2048LL * 2048, [&] {
+             copy(work, decoded, work.bounds());
+             premultiply(work);
+           }), 2048LL * 2048);
+    report("  copy() alone, 2048x2048", ns_per_pixel(2048LL * 2048, [&] { copy(work, decoded, work.bounds()); }),
+           2048LL * 2048);
+  }
+
   Pixmap other(frame_w, frame_h, true);
   report("copy(), whole frame", ns_per_pixel(frame_pixels, [&] { copy(other, frame, frame.bounds()); }));
   report("copy_shaded() dim layer, whole frame", ns_per_pixel(frame_pixels, [&] {
