@@ -522,7 +522,7 @@ __attribute__((target("avx2"))) std::ptrdiff_t span_blend_copy_avx2(const std::u
   std::ptrdiff_t i = 0;
   for (; i + 8 <= n; i += 8) {
     const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i));
-    // Lane by lane the SSE2 loop's steps: unpacking under zeros gives d·256.
+    // Lane by lane the 128-bit loop's steps: unpacking under zeros gives d·256.
     const __m256i lo = _mm256_srli_epi16(_mm256_adds_epu16(_mm256_mulhi_epu16(_mm256_unpacklo_epi8(zero, d), kv), sv), 8);
     const __m256i hi = _mm256_srli_epi16(_mm256_adds_epu16(_mm256_mulhi_epu16(_mm256_unpackhi_epi8(zero, d), kv), sv), 8);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), _mm256_packus_epi16(lo, hi));
