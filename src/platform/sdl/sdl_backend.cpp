@@ -1,5 +1,7 @@
 #include "platform/sdl/sdl_backend.hpp"
 
+#include "platform/file_replace.hpp"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -265,14 +267,28 @@ void Sdl_Backend::render(const Stage& stage) {
   impl_->present();
 }
 
-bool Sdl_Backend::write_png(const Stage& stage, const std::string& path) {
+namespace {
+
+// Writes a surface as PNG in place of `path` (platform::replace_file: only a regular file or
+// nothing is replaced, no partial file is ever left).
+bool save_png(SDL_Surface* surface, const std::string& path, std::string* error) {
+  std::string why;
+  const bool saved = platform::replace_file(
+      path,
+      [surface](std::FILE* file) {
+        SDL_RWops* out = SDL_RWFromFP(file, SDL_FALSE);
+        return out != nullptr && IMG_SavePNG_RW(surface, out, 1) == 0;
+      },
+      why);
+  if (!saved && error != nullptr) *error = why;
+  return saved;
+}
+
+}  // namespace
+
+bool Sdl_Backend::write_png(const Stage& stage, const std::string& path, std::string* error) {
   impl_->draw(stage);
-  const std::string temp = path + ".part";
-  if (IMG_SavePNG(impl_->frame_surface(), temp.c_str()) != 0) {
-    std::remove(temp.c_str());
-    return false;
-  }
-  return std::rename(temp.c_str(), path.c_str()) == 0;
+  return save_png(impl_->frame_surface(), path, error);
 }
 
 std::uint32_t Sdl_Backend::frame_pixel(int x, int y) const {
@@ -293,9 +309,7 @@ bool Sdl_Backend::write_window_png(const std::string& path) {
   SDL_RenderCopy(impl_->window_renderer, impl_->window_texture, nullptr, nullptr);
   bool ok = SDL_RenderReadPixels(impl_->window_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0;
   SDL_RenderPresent(impl_->window_renderer);
-  const std::string temp = path + ".part";
-  ok = ok && IMG_SavePNG(shot, temp.c_str()) == 0 && std::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) std::remove(temp.c_str());
+  ok = ok && save_png(shot, path, nullptr);
   SDL_FreeSurface(shot);
   return ok;
 }

@@ -57,8 +57,9 @@ class Sdl_Backend {
 
   // Draws the stage into the frame and shows it in the window.
   void render(const Stage& stage);
-  // Draws the stage and writes the frame to a PNG file (written whole or not at all).
-  bool write_png(const Stage& stage, const std::string& path);
+  // Draws the stage and writes the frame to a PNG file, written whole or not at all, in place
+  // of a regular file or of nothing (platform::replace_file); `error`, when given, says why not.
+  bool write_png(const Stage& stage, const std::string& path, std::string* error = nullptr);
   // The last drawn frame's pixel, 0xRRGGBBAA; 0 outside the frame.
   std::uint32_t frame_pixel(int x, int y) const;
   // Writes what the window shows, read back from it, to a PNG (false when headless).
