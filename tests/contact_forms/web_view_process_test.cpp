@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -186,6 +187,29 @@ TEST_F(Web_View_Process_Test, ALineSplitAcrossReadsCountsOnceWhole) {
   view.move({1, 1, 5, 5});  // lets the stand-in finish its line
   EXPECT_EQ(poll_after_output(view, 20), Web_View_State::Loaded);
   EXPECT_EQ(view.load_time_ms(), 20);
+}
+
+// Output without a newline was kept without limit and scanned again on every read, in a loop
+// that returned only when the helper paused: 200 MB froze the window for 8 s. Now each poll
+// reads a bounded amount and returns, and an overlong line is dropped up to its newline.
+TEST_F(Web_View_Process_Test, EndlessOutputWithoutNewlineIsBoundedAndReadInSteps) {
+  Web_View_Process view;
+  ASSERT_TRUE(view.start(helper("flood", "head -c 8000000 /dev/zero | tr '\\0' x; printf '\\nopen https://a.example/\\nloaded\\n'; "
+                                         "cat >/dev/null"),
+                         "/p.html", {0, 0, 10, 10}, 0));
+  int polls = 0;
+  std::size_t most_buffered = 0;
+  Web_View_State state = Web_View_State::Starting;
+  while (state == Web_View_State::Starting && polls < 100000) {
+    state = poll_after_output(view, 1);  // a constant clock: no load timeout
+    most_buffered = std::max(most_buffered, view.buffered_bytes());
+    ++polls;
+  }
+  EXPECT_EQ(state, Web_View_State::Loaded);
+  EXPECT_LE(most_buffered, Web_View_Process::Longest_Line_Bytes);
+  EXPECT_GE(polls, static_cast<int>(8000000 / Web_View_Process::Poll_Read_Bytes)) << "each poll reads a bounded amount";
+  EXPECT_EQ(view.take_dropped_lines(), 1);
+  EXPECT_EQ(view.take_open_requests(), std::vector<std::string>{"https://a.example/"});
 }
 
 TEST_F(Web_View_Process_Test, AfterTheLoadLaterReportsAndTheTimeoutChangeNothing) {
