@@ -332,6 +332,29 @@ TEST_F(Web_View_Process_Test, OpensThePageWithXdgOpenAsOneArgumentWithoutAShell)
   EXPECT_FALSE(fs::exists(dir_ / "pwned"));
 }
 
+// An empty PATH entry (or a relative one) made the app run ./xdg-open from the working folder.
+TEST_F(Web_View_Process_Test, OnlyAbsolutePathEntriesAreSearched) {
+  helper("xdg-open", "touch \"$DIR/ran\"");
+  fs::create_directory(dir_ / "rel");
+  helper("rel/xdg-open", "touch \"$DIR/ran\"");
+  const fs::path empty = dir_ / "empty";
+  fs::create_directory(empty);
+  const fs::path before = fs::current_path();
+  fs::current_path(dir_);
+  for (const std::string& path : {std::string(":") + empty.string(), empty.string() + ":", empty.string() + "::",
+                                 std::string("rel:") + empty.string(), std::string(".:") + empty.string(),
+                                 std::string("")}) {
+    SCOPED_TRACE(path);
+    Path_Override override_path(path);
+    std::string why;
+    EXPECT_EQ(platform::sdl::find_in_path("xdg-open"), std::nullopt);
+    EXPECT_EQ(platform::sdl::open_with_xdg_open("/p.html", &why), std::nullopt);
+    EXPECT_EQ(why, "xdg-open is not installed");
+  }
+  fs::current_path(before);
+  EXPECT_FALSE(fs::exists(dir_ / "ran"));
+}
+
 TEST_F(Web_View_Process_Test, SaysSoWhenXdgOpenIsNotInstalled) {
   const fs::path empty = dir_ / "empty";
   fs::create_directory(empty);

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 
@@ -399,13 +400,23 @@ std::string find_resources_dir(const char* argv0) {
   return "";
 }
 
-std::string default_documents_dir() {
-  char* pref = SDL_GetPrefPath("Torvane", "Conductor Ampacity");
-  if (pref == nullptr) return "";
-  std::string dir = pref;
-  SDL_free(pref);
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  return dir;
+std::string documents_dir_for(const char* xdg_data_home, const char* home) {
+  // As the XDG base directory rules say: XDG_DATA_HOME only when it is an absolute path, else
+  // ~/.local/share; no folder at all without an absolute home.
+  std::string base;
+  if (xdg_data_home != nullptr && xdg_data_home[0] == '/') {
+    base = xdg_data_home;
+  } else if (home != nullptr && home[0] == '/') {
+    base = std::string(home);
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    base += base == "/" ? ".local/share" : "/.local/share";
+  } else {
+    return "";
+  }
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  return base + (base == "/" ? "" : "/") + "Torvane/Conductor Ampacity";
 }
+
+std::string default_documents_dir() { return documents_dir_for(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")); }
 
 }  // namespace platform::sdl

@@ -101,8 +101,11 @@ class Sdl_Backend {
 // (<exe dir>/../share/conductor-ampacity, then <install prefix>/share/conductor-ampacity);
 // "" when none exists.
 std::string find_resources_dir(const char* argv0);
-// The documents folder: SDL's pref path for the maker and the app, created if missing, without
-// a trailing slash; "" when SDL cannot give one.
+// The documents folder of the maker and the app, "<data home>/Torvane/Conductor Ampacity",
+// where the data home is XDG_DATA_HOME when that is an absolute path, else $HOME/.local/share
+// (an empty or relative XDG_DATA_HOME is ignored, as the XDG rules say); "" without an
+// absolute home. Not created here. default_documents_dir() reads the two from the environment.
+std::string documents_dir_for(const char* xdg_data_home, const char* home);
 std::string default_documents_dir();
 
 }  // namespace platform::sdl

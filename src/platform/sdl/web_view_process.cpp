@@ -299,10 +299,13 @@ std::optional<std::string> find_in_path(const std::string& name) {
   while (begin <= folders.size()) {
     std::size_t end = folders.find(':', begin);
     if (end == std::string::npos) end = folders.size();
-    const std::string folder = end > begin ? folders.substr(begin, end - begin) : std::string(".");
+    const std::string folder = folders.substr(begin, end - begin);
+    begin = end + 1;
+    // Only absolute folders: an empty or relative entry would name the working folder, from
+    // which the app would then run whatever lies there under that name.
+    if (folder.empty() || folder.front() != '/') continue;
     const std::string candidate = folder + "/" + name;
     if (is_executable_file(candidate)) return candidate;
-    begin = end + 1;
   }
   return std::nullopt;
 }

@@ -124,7 +124,8 @@ class Web_View_Process {
 // not there or cannot be run.
 std::optional<std::string> find_web_view_helper(const std::string& executable_dir);
 
-// The first executable `name` in the folders of PATH, or nothing.
+// The first executable `name` in the absolute folders of PATH, or nothing. Empty and relative
+// entries are passed over.
 std::optional<std::string> find_in_path(const std::string& name);
 
 // Opens a file (or address) in the system's browser through xdg-open, when xdg-open is on
