@@ -313,6 +313,17 @@ TEST_F(Driver_Test, OverlongLineIsSkippedWithoutBeingHeld) {
   }
 }
 
+// The window app kept every analytics event for the whole run; now the latest thousand.
+TEST_F(Driver_Test, AnalyticsKeepABoundedTailOfEvents) {
+  const std::size_t cap = platform::Recording_Analytics::max_events;
+  for (std::size_t i = 0; i < 3 * cap + 7; ++i) ui.analytics().log_event("Event " + std::to_string(i));
+  const json events = send(R"({"cmd":"analytics"})")["events"];
+  ASSERT_EQ(events.size(), cap);
+  EXPECT_EQ(events.front(), "Event " + std::to_string(2 * cap + 7));
+  EXPECT_EQ(events.back(), "Event " + std::to_string(3 * cap + 6));
+  EXPECT_EQ(ui.analytics().dropped(), 2 * cap + 7);
+}
+
 TEST_F(Driver_Test, MalformedCommandsGetOkFalseAndTheDriverGoesOn) {
   const char* bad[] = {
       "not json",

@@ -1,5 +1,7 @@
 #include "platform/sdl/sdl_painter.hpp"
 
+#include "platform/image_limits.hpp"
+
 #include <SDL_image.h>
 #include <png.h>
 
@@ -176,7 +178,7 @@ Pixmap load_plain_rgba_png(const std::string& path) {
       const bool plain = png_get_bit_depth(png, info) == 8 && png_get_color_type(png, info) == PNG_COLOR_TYPE_RGBA &&
                          png_get_interlace_type(png, info) == PNG_INTERLACE_NONE &&
                          png_get_valid(png, info, PNG_INFO_gAMA | PNG_INFO_sRGB | PNG_INFO_iCCP | PNG_INFO_cHRM | PNG_INFO_sBIT) == 0 &&
-                         w > 0 && h > 0 && w <= 16384 && h <= 16384;
+                         platform::image_size_allowed(w, h);
       if (plain) {
         png_set_bgr(png);  // ARGB8888 in memory on a little-endian machine
         result = Pixmap(static_cast<int>(w), static_cast<int>(h));
@@ -197,8 +199,9 @@ Pixmap load_plain_rgba_png(const std::string& path) {
   return result;
 }
 
-// The size a PNG file's header gives; false when it is not a PNG.
-bool png_size(const std::string& path, int& width, int& height) {
+// The size a PNG file's header gives; false when it is not a PNG. `width` and `height` may be
+// past image_size_allowed: the caller refuses such a file.
+bool png_size(const std::string& path, std::uint32_t& width, std::uint32_t& height) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return false;
   unsigned char head[24];
@@ -210,10 +213,8 @@ bool png_size(const std::string& path, int& width, int& height) {
     return (std::uint32_t{head[at]} << 24) | (std::uint32_t{head[at + 1]} << 16) | (std::uint32_t{head[at + 2]} << 8) |
            std::uint32_t{head[at + 3]};
   };
-  const std::uint32_t w = be32(16), h = be32(20);
-  if (w == 0 || h == 0 || w > 16384 || h > 16384) return false;
-  width = static_cast<int>(w);
-  height = static_cast<int>(h);
+  width = be32(16);
+  height = be32(20);
   return true;
 }
 
@@ -222,6 +223,10 @@ Pixmap load_png(const std::string& path) {
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
   if (png_image_begin_read_from_file(&png, path.c_str()) == 0) return {};
+  if (!platform::image_size_allowed(png.width, png.height)) {
+    png_image_free(&png);
+    return {};
+  }
   png.format = PNG_FORMAT_BGRA;  // ARGB8888 in memory on a little-endian machine
   Pixmap result(static_cast<int>(png.width), static_cast<int>(png.height));
   if (!result) {
@@ -890,8 +895,13 @@ Painter::Image_Entry* Painter::start_loading(const std::string& file) {
   // is left to image(), which reads the file at once and reports trouble.
   for (const auto& [path, factor] : variants(file)) {
     if (!file_exists(path)) continue;
-    int width = 0, height = 0;
-    if (path.size() <= 4 || path.compare(path.size() - 4, 4, ".png") != 0 || !png_size(path, width, height)) return nullptr;
+    std::uint32_t declared_width = 0, declared_height = 0;
+    if (path.size() <= 4 || path.compare(path.size() - 4, 4, ".png") != 0 ||
+        !png_size(path, declared_width, declared_height) ||
+        !platform::image_size_allowed(declared_width, declared_height)) {
+      return nullptr;  // image() reads it, or refuses it, and reports why
+    }
+    const int width = static_cast<int>(declared_width), height = static_cast<int>(declared_height);
     auto job = std::make_unique<Loading>();
     job->file = file;
     job->path = path;
@@ -943,6 +953,13 @@ Painter::Image_Entry* Painter::image(const std::string& file) {
   Image_Entry entry;
   for (const auto& [path, factor] : variants(file)) {
     if (!file_exists(path)) continue;
+    if (std::uint32_t w = 0, h = 0; png_size(path, w, h) && !platform::image_size_allowed(w, h)) {
+      log_.once("image-size:" + path, "Image refused, " + std::to_string(w) + " x " + std::to_string(h) +
+                                          " pixels is past the largest of " +
+                                          std::to_string(platform::largest_image_side) + " x " +
+                                          std::to_string(platform::largest_image_side) + ": " + path);
+      continue;
+    }
     if (path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0) {
       entry.pixels = load_plain_rgba_png(path);
       if (!entry.pixels) entry.pixels = load_png(path);
