@@ -4,12 +4,7 @@
 #include "Scripts/Save_Me.hpp"
 #include "Torvane_Theme.hpp"
 #include "widgets/widgets.hpp"
-#if __has_include("Scripts/Keyboard.hpp")
 #include "Scripts/Keyboard.hpp"
-#define AMPACITY_HAS_KEYBOARD 1
-#else
-class Keyboard {};
-#endif
 
 App::App(platform::App_Context& context) : Context_(context) {}
 
@@ -37,9 +32,7 @@ void App::Load_Functions() {
 }
 
 void App::Load_Keyboard() {
-#ifdef AMPACITY_HAS_KEYBOARD
   if (!Keyboard_) Keyboard_ = std::make_unique<::Keyboard>(*this);
-#endif
 }
 
 nlohmann::json App::state() {

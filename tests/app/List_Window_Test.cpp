@@ -244,7 +244,6 @@ TEST_F(List_Window_Test, TheModalWindowKeepsTouchesFromTheButtonBelow) {
   EXPECT_EQ(Selector()["caption"], "Select Material");
 }
 
-#ifdef AMPACITY_HAS_BACK_KEY
 TEST_F(List_Window_Test, BackKeyClosesLikeCancel) {
   Make_Selector(Materials, {{"Selection", "Aluminum"}});
   Toolkit().set_caption("Button_Selector", "Material: Aluminum");
@@ -258,7 +257,6 @@ TEST_F(List_Window_Test, BackKeyClosesLikeCancel) {
   EXPECT_EQ(Selector()["Selection"], "Aluminum");
   EXPECT_EQ(Marks(Materials), (std::vector<int>{28, 20}));
 }
-#endif
 
 TEST_F(List_Window_Test, Screenshots) {
   for (auto [w, h, tag] : {std::tuple{640, 960, "2x3"}, std::tuple{1080, 1920, "9x16"}}) {

@@ -337,7 +337,6 @@ TEST_F(Text_Windows_Test, ReleasingOutsideTheCloseBoxKeepsTheWindow) {
   EXPECT_EQ(Flags()["Common_Window_Active"], true);
 }
 
-#ifdef AMPACITY_HAS_BACK_KEY
 TEST_F(Text_Windows_Test, BackKeyClosesHelpAndResults) {
   Start_And_Settle({.Settings = Accepted_Settings()});
   Fn().Show_Help_Window({"Help"});
@@ -351,7 +350,6 @@ TEST_F(Text_Windows_Test, BackKeyClosesHelpAndResults) {
   EXPECT_EQ(Flags()["Common_Window_Active"], false);
   EXPECT_EQ(Flags()["Exit_Window_Active"], false);
 }
-#endif
 
 // ---------------------------------------------------------------------------------------------
 // The text: markup, cut and scrolling
