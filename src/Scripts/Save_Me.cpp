@@ -85,8 +85,8 @@ std::optional<std::string> Read_Up_To(int fd, std::size_t limit) {
 }
 
 // Whether JSON text nests arrays and objects at most `limit` deep (brackets inside quoted
-// texts do not count). The encoder and the destructor of a decoded value recurse once per
-// level, so a deeper value is refused before it is decoded.
+// texts do not count). The encoder recurses once per level, so a deeper value, decoded, would
+// overflow the stack when it is saved again; it is refused before it is decoded.
 bool Nests_At_Most(const std::string& text, int limit) {
   int depth = 0;
   bool in_text = false, escaped = false;
@@ -256,28 +256,21 @@ std::optional<nlohmann::json> Save_Me::Load_File(const std::string& name) {
         return std::nullopt;
       }
     }
+    // Content the app never writes reads as a damaged file, said so on the console.
+    const auto damaged = [&](const std::string& why) {
+      Console_.line(Prefix + "File " + file + " " + why + "; it reads as a damaged file.");
+      return std::nullopt;
+    };
+    const std::string too_large = "is larger than " + std::to_string(Largest_File_Bytes) + " bytes";
     struct stat info {};
     if (fd.Valid() && ::fstat(fd.Get(), &info) == 0) {
-      if (!S_ISREG(info.st_mode)) {
-        Console_.line(Prefix + "File " + file + " is not a regular file; it reads as a damaged file.");
-        return std::nullopt;
-      }
-      if (info.st_size > static_cast<off_t>(Largest_File_Bytes)) {
-        Console_.line(Prefix + "File " + file + " is larger than " + std::to_string(Largest_File_Bytes) +
-                      " bytes; it reads as a damaged file.");
-        return std::nullopt;
-      }
+      if (!S_ISREG(info.st_mode)) return damaged("is not a regular file");
+      if (info.st_size > static_cast<off_t>(Largest_File_Bytes)) return damaged(too_large);
       std::optional<std::string> text = Read_Up_To(fd.Get(), Largest_File_Bytes);
       fd.Close();
-      if (text && text->size() > Largest_File_Bytes) {
-        Console_.line(Prefix + "File " + file + " is larger than " + std::to_string(Largest_File_Bytes) +
-                      " bytes; it reads as a damaged file.");
-        return std::nullopt;
-      }
+      if (text && text->size() > Largest_File_Bytes) return damaged(too_large);  // it grew while read
       if (text && !Nests_At_Most(*text, Deepest_Nesting)) {
-        Console_.line(Prefix + "File " + file + " nests deeper than " + std::to_string(Deepest_Nesting) +
-                      " levels; it reads as a damaged file.");
-        return std::nullopt;
+        return damaged("nests deeper than " + std::to_string(Deepest_Nesting) + " levels");
       }
       std::optional<nlohmann::json> value;
       if (text) {
