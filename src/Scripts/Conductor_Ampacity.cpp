@@ -180,14 +180,14 @@ class Conductor_Ampacity : public platform::Scene {
     return item;
   }
 
-  // The scale of the settings. The file is read again each time this screen is built; every
-  // change is saved at once, so it normally holds the record in memory. Where it does not (a
-  // save that failed on a full or read-only folder, a file that cannot be read or that was
-  // changed behind the app's back), the record in memory is the truth while the app runs.
+  // The scale named by the settings file, read again each time this screen is built. When the
+  // file gives no record, or when a save has failed (a full or read-only folder) and the file
+  // is behind, the record in memory is the truth while the app runs.
   std::string Read_Temperature() {
     const std::optional<nlohmann::json> on_file = App_.Store().Load_File(User_Settings::File_Name);
-    const nlohmann::json& in_memory = App_.Functions().User_Settings_Record();
-    const nlohmann::json& record = on_file && *on_file == in_memory ? *on_file : in_memory;
+    const Functions& fn = App_.Functions();
+    const bool file_current = fn.User_Settings_On_File() && on_file && on_file->is_object();
+    const nlohmann::json& record = file_current ? *on_file : fn.User_Settings_Record();
     if (!record.is_object()) return "";
     const auto found = record.find(User_Settings::Temperature);
     if (found != record.end() && found->is_string()) return found->get<std::string>();

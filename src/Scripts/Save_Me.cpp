@@ -301,14 +301,14 @@ std::optional<nlohmann::json> Save_Me::Load_File(const std::string& name) {
   return std::nullopt;
 }
 
-void Save_Me::Save_File(const std::string& name, const nlohmann::json& record) {
+bool Save_Me::Save_File(const std::string& name, const nlohmann::json& record) {
   const std::string file = name + ".json";
   const std::string not_there = Prefix + "File " + file + " does not exist. Attempting to create file...";
   const std::string failed = Prefix + "File Creation Failed! Please Try Again.";
   if (!Is_Plain_Name(name)) {
     Console_.line(not_there);
     Console_.line(failed);
-    return;
+    return false;
   }
   std::string text;
   try {
@@ -316,7 +316,7 @@ void Save_Me::Save_File(const std::string& name, const nlohmann::json& record) {
   } catch (...) {
     // Out of memory while encoding: nothing is written, the file stays as it was.
     Console_.line(failed);
-    return;
+    return false;
   }
   const std::filesystem::path path = File_Path(name);
   struct stat info {};
@@ -328,24 +328,25 @@ void Save_Me::Save_File(const std::string& name, const nlohmann::json& record) {
     if (!readable.Valid() && (errno == EACCES || errno == EPERM)) {
       Console_.line(Prefix + "File " + file + " cannot be read (" + std::strerror(errno) +
                     "); it is kept as it is and not saved.");
-      return;
+      return false;
     }
     readable.Close();
     if (Replace_Atomically(Documents_Folder_, path, Temporary_Path(name), text,
                            static_cast<mode_t>(info.st_mode & 07777))) {
       Console_.line(Prefix + "File " + file + " has been successfully saved!");
-      return;
+      return true;
     }
     // The file could not be replaced: reported as a file that cannot be opened.
     Console_.line(not_there);
     Console_.line(failed);
-    return;
+    return false;
   }
   Console_.line(not_there);
   if (Replace_Atomically(Documents_Folder_, path, Temporary_Path(name), text, std::nullopt)) {
     Console_.line(Prefix + "File Creation Successful! Filename: " + file + "!");
     Console_.line(Prefix + "File " + file + " has successfully saved!");
-  } else {
-    Console_.line(failed);
+    return true;
   }
+  Console_.line(failed);
+  return false;
 }

@@ -54,8 +54,9 @@ class Save_Me {
   std::optional<nlohmann::json> Load_File(const std::string& name);
 
   // Writes `record` to `name`.json, replacing any earlier content. On failure the file is
-  // left as it was and the failure is reported on the console only.
-  void Save_File(const std::string& name, const nlohmann::json& record);
+  // left as it was and the failure is reported on the console; the answer says whether the
+  // file now holds the record (callers that need not know may ignore it).
+  bool Save_File(const std::string& name, const nlohmann::json& record);
 
   const std::filesystem::path& Documents_Folder() const { return Documents_Folder_; }
 

@@ -2,10 +2,12 @@
 // deeper than any record, a FIFO in its place, left stale by a save that did not happen, a
 // language number past every integer. Each run goes through the app headless, by touches.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -66,13 +68,17 @@ TEST_F(Settings_File_Faults_Test, DeeplyNestedRecordReadsAsDamagedAndSavesWork) 
   EXPECT_TRUE(Console_Has("*** SAVE ME: File User_Settings.json nests deeper than 64 levels; it reads as a damaged "
                           "file."));
   // Damaged: the first-use defaults are on file and the terms are shown again.
-  EXPECT_EQ(Settings_File(), First_Use_Defaults("en"));
-  ASSERT_TRUE(Tap("Button_Accept"));
-  Advance(100);
-  EXPECT_EQ(Settings_File()["TC_Accepted"], true);
+  EXPECT_TRUE(Settings_File() == First_Use_Defaults("en")) << "(the file is not printed: it may be huge)";
+  EXPECT_TRUE(Exists("Button_Accept"));
+  if (Exists("Button_Accept")) {
+    ASSERT_TRUE(Tap("Button_Accept"));
+    Advance(100);
+  }
+  // The driver's state and a save: both encode the record in memory.
   EXPECT_EQ(UI().command({{"cmd", "state"}})["settings"]["TC_Accepted"], true);
   Choose_Scale(2);
   EXPECT_EQ(Settings_File()["Temperature"], "Celsius");
+  EXPECT_EQ(Settings_File()["TC_Accepted"], true);
 }
 
 // A FIFO of the file's name blocked the open at start and again in the calculator. A watchdog
@@ -108,25 +114,34 @@ TEST_F(Settings_File_Faults_Test, FifoInPlaceOfTheFileBlocksNeitherStartNorCalcu
   EXPECT_FALSE(freed) << "the app waited in open() on the FIFO";
 }
 
-// After a save that did not reach the file, the file still holds the old record; the
-// calculator must show the scale the settings window shows, the one in memory.
-TEST_F(Settings_File_Faults_Test, CalculatorFollowsTheRecordInMemoryWhenTheFileIsStale) {
+// A save that failed on a full or read-only folder left the old record on file, and the
+// calculator, which reads the file again, showed another scale than the settings window. The
+// failure is made here by a file size limit (RLIMIT_FSIZE), which binds root as well.
+TEST_F(Settings_File_Faults_Test, CalculatorFollowsTheRecordInMemoryAfterAFailedSave) {
   struct Case {
     const char* Name;
     int Row;  // in the scale list: 1 Fahrenheit, 2 Celsius
-    std::string Stale_Scale;
+    std::string On_File;
     std::vector<std::string> Ratings;
   };
   const Case cases[] = {
-      {"Celsius chosen, Fahrenheit on file", 2, "Fahrenheit", {"60° C", "75° C", "90° C"}},
-      {"Fahrenheit chosen, Celsius on file", 1, "Celsius", {"140° F", "167° F", "194° F"}},
+      {"Celsius chosen, Fahrenheit kept on file", 2, "Fahrenheit", {"60° C", "75° C", "90° C"}},
+      {"Fahrenheit chosen, Celsius kept on file", 1, "Celsius", {"140° F", "167° F", "194° F"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    Start_And_Settle({.Settings = Accepted_Settings(1, c.Row == 2 ? "Fahrenheit" : "Celsius")});
+    Start_And_Settle({.Settings = Accepted_Settings(1, c.On_File)});
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit tiny = before;
+    tiny.rlim_cur = 16;  // far less than a record: every save fails
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
     Choose_Scale(c.Row);
-    // What a failed save leaves behind: the record from before the choice.
-    { std::ofstream(Settings_Path(), std::ios::trunc) << Accepted_Settings(1, c.Stale_Scale).dump(); }
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_TRUE(Console_Has("*** SAVE ME: File Creation Failed! Please Try Again."));
+    EXPECT_EQ(Settings_File()["Temperature"], c.On_File) << "the failed save left the file as it was";
     Go_To_Calculator();
     EXPECT_EQ(Rating_Captions(), c.Ratings);
   }
