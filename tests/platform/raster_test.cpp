@@ -313,7 +313,11 @@ struct Sheet {
 };
 Sheet random_sheet(Rng& rng, int pw, int ph) {
   Sheet s;
-  s.pixels = random_pixmap(rng, pw + rng.in(0, 9), ph + rng.in(0, 9));
+  // One draw after the other: the order in which a call's arguments are evaluated differs
+  // between compilers, and the recorded pixels depend on it (the height's draw came first).
+  const int extra_height = rng.in(0, 9);
+  const int extra_width = rng.in(0, 9);
+  s.pixels = random_pixmap(rng, pw + extra_width, ph + extra_height);
   s.piece = {rng.in(0, s.pixels.width() - pw), rng.in(0, s.pixels.height() - ph), pw, ph};
   return s;
 }
