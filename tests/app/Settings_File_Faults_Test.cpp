@@ -159,7 +159,7 @@ TEST_F(Settings_File_Faults_Test, LanguageNumbersPastEveryIntegerShowEnglish) {
     Tap_Menu_Row(Regional_Row);
     const nlohmann::json rows = Widget(Settings_List)["rows"];
     ASSERT_FALSE(rows.empty());
-    EXPECT_EQ(rows[0]["caption"], Table(1).Entry(34) + "English");
+    EXPECT_EQ(rows[0]["caption"], Table(1).Entry(Language_Entry::Language_Label) + "English");
   }
 }
 

@@ -25,20 +25,9 @@ struct Backend_Options {
   int screen_height = 960;
   bool headless = false;  // SDL's offscreen video driver, no window
   std::string resources_dir;
-  std::string window_title = "Conductor Ampacity";
+  std::string window_title;
   platform::Console* console = nullptr;  // where font and image trouble is reported (stderr if null)
 };
-
-// Device presets of the desktop: "2:3" 640x960, "9:16" 1080x1920, "3:4" 1536x2048.
-struct Device_Preset {
-  const char* name;
-  int width;
-  int height;
-};
-inline constexpr Device_Preset device_presets[] = {{"2:3", 640, 960}, {"9:16", 1080, 1920}, {"3:4", 1536, 2048}};
-
-// Parses "WxH" ("1080x1920") or a preset name; false when it is neither.
-bool parse_screen_size(const std::string& text, int& width, int& height);
 
 class Sdl_Backend {
  public:
@@ -98,14 +87,16 @@ class Sdl_Backend {
 };
 
 // The resource folder: <exe dir>/resources, else the installed share folder
-// (<exe dir>/../share/conductor-ampacity, then <install prefix>/share/conductor-ampacity);
-// "" when none exists.
-std::string find_resources_dir(const char* argv0);
-// The documents folder of the maker and the app, "<data home>/Torvane/Conductor Ampacity",
-// where the data home is XDG_DATA_HOME when that is an absolute path, else $HOME/.local/share
-// (an empty or relative XDG_DATA_HOME is ignored, as the XDG rules say); "" without an
-// absolute home. Not created here. default_documents_dir() reads the two from the environment.
-std::string documents_dir_for(const char* xdg_data_home, const char* home);
-std::string default_documents_dir();
+// (<exe dir>/../share/<share_folder>, then <install prefix>/share/<share_folder>); "" when
+// none exists.
+std::string find_resources_dir(const char* argv0, const std::string& share_folder);
+// The documents folder of the maker's app, "<data home>/<maker>/<app>", where the data home is
+// XDG_DATA_HOME when that is an absolute path, else $HOME/.local/share (an empty or relative
+// XDG_DATA_HOME is ignored, as the XDG rules say); without a trailing slash; "" without an
+// app name or an absolute home. Not created here: the caller creates it.
+// default_documents_dir() reads the two variables from the environment.
+std::string documents_dir_for(const char* xdg_data_home, const char* home, const std::string& maker,
+                              const std::string& app);
+std::string default_documents_dir(const std::string& maker, const std::string& app);
 
 }  // namespace platform::sdl
