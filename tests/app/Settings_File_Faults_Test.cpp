@@ -48,7 +48,7 @@ class Settings_File_Faults_Test : public Menu_Fixture {
     Advance(20);  // the list draws its rows on the next frame
     std::vector<std::string> out;
     const nlohmann::json list = Widget("List_Widget");
-    for (const auto& row : list["rows"]) out.push_back(row["caption"].get<std::string>());
+    for (const auto& row : list["list"]["rows"]) out.push_back(row["caption"].get<std::string>());
     EXPECT_TRUE(Tap("Button_Cancel"));
     Advance(20);
     return out;
@@ -157,7 +157,7 @@ TEST_F(Settings_File_Faults_Test, LanguageNumbersPastEveryIntegerShowEnglish) {
     text.replace(text.find(plain), plain.size(), std::string("\"Language\":") + language);
     Start_And_Settle({.Settings_Text = text});
     Tap_Menu_Row(Regional_Row);
-    const nlohmann::json rows = Widget(Settings_List)["rows"];
+    const nlohmann::json rows = Widget(Settings_List)["list"]["rows"];
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows[0]["caption"], Table(1).Entry(Language_Entry::Language_Label) + "English");
   }
