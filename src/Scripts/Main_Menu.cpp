@@ -133,8 +133,11 @@ class Main_Menu : public platform::Scene {
     } else if (caption == table.Entry(2)) {
       App_.Scenes().go_to("Scripts.Conductor_Ampacity", platform::Scene_Effect::slide_left, 400);
     } else if (caption == table.Entry(3)) {
-      event.widget.set_list(functions.More_Electrical_Applications, "left");
-      App_.Analytics().log_event("More Electrical Applications Viewed");
+      // One opening, one event: a second tap that lands while the apps list is already
+      // coming in opens nothing and logs nothing.
+      if (event.widget.set_list(functions.More_Electrical_Applications, "left")) {
+        App_.Analytics().log_event("More Electrical Applications Viewed");
+      }
     } else if (caption == table.Entry(26) || caption == table.Entry(27) || caption == table.Entry(28)) {
       App_.Native().store_popup(Text_Field(event.Item, "Apple_ID"), Text_Field(event.Item, "Android_ID"),
                                 {"google"});

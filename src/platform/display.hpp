@@ -91,6 +91,8 @@ class Node {
   // alpha multiplied down the tree; visibility of this node and all ancestors.
   float effective_alpha() const;
   bool effectively_visible() const;
+  // False when this node or a group above it has `takes_touches` off.
+  bool reachable_by_touch() const;
 
  private:
   friend class Group;
@@ -117,6 +119,9 @@ class Group : public Node {
 
   // When set, children are drawn and hit only inside this box (local units).
   std::optional<Box> clip;
+  // When false, nothing in this group is hit by a touch (it is still drawn). Touches already
+  // held by a node in it are ended with Stage::cancel_touches.
+  bool takes_touches = true;
 
  private:
   friend class Node;

@@ -183,8 +183,8 @@ void List::set(List_Ptr list, const std::string& caption) {
   update();
 }
 
-void List::set_list(List_Ptr list, std::string_view direction) {
-  if (!list || list == shown_) return;
+bool List::set_list(List_Ptr list, std::string_view direction) {
+  if (!list || list == shown_) return false;
   finish_slide();
   shown_ = std::move(list);
   store_list_prop();
@@ -200,6 +200,7 @@ void List::set_list(List_Ptr list, std::string_view direction) {
     }
     step_slide(now_ms);
   });
+  return true;
 }
 
 void List::step_slide(double now_ms) {
@@ -315,7 +316,9 @@ bool List::on_rows_touch(const platform::Touch_Event& event) {
 }
 
 // Calls `handler` with row `index` of the list drawn now, select_delay_ms from now, unless
-// the list is destroyed before, or its display group went away with a parent (a scene's view).
+// the list is destroyed before, its display group went away with a parent (a scene's view),
+// or it takes no touches by then (its scene has begun to leave): a tap acts only on a list
+// that could still be tapped.
 void List::fire(const List_Handler& handler, int index) {
   if (!handler) return;
   List_Ptr list = drawn_;
@@ -323,7 +326,7 @@ void List::fire(const List_Handler& handler, int index) {
   stage().clock().after(
       select_delay_ms,
       [this, handler, list, index, shown] {
-        if (shown.expired()) return;
+        if (shown.expired() || !group().reachable_by_touch()) return;
         if (index < 0 || static_cast<std::size_t>(index) >= list->items.size()) return;
         const std::string widget_name = name();
         List_Handler run = handler;

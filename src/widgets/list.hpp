@@ -89,8 +89,8 @@ class List : public Widget {
   // later whatever the frame steps. list() and Props["list"] answer the new list at once.
   // The back button follows the rows: it changes when the new rows are drawn. Nothing
   // happens when `list` is already shown (or is nullptr). A set_list during a slide first
-  // completes the running slide.
-  void set_list(List_Ptr list, std::string_view direction);
+  // completes the running slide. Returns whether the list changed.
+  bool set_list(List_Ptr list, std::string_view direction);
   // Draws the rows again from the items of the list they show, keeping the scroll position
   // (cut to the new length).
   void update();

@@ -85,6 +85,7 @@ TEST_F(Executable_Test, DriveAnswersOneJsonLinePerCommand) {
       "{\"cmd\":\"advance\",\"ms\":250}\n"
       "this is not json\n"
       "{\"cmd\":\"tap\",\"name\":\"Demo_Button\"}\n"
+      "{\"cmd\":\"advance\",\"ms\":400}\n"  // the slide to the second scene
       "{\"cmd\":\"state\"}\n"
       "{\"cmd\":\"console\"}\n"
       "{\"cmd\":\"tap\",\"name\":\"Demo_Exit\"}\n"
@@ -97,13 +98,15 @@ TEST_F(Executable_Test, DriveAnswersOneJsonLinePerCommand) {
     ASSERT_FALSE(j.is_discarded()) << line;
     answers.push_back(j);
   }
-  ASSERT_EQ(answers.size(), 6u) << out;  // the last state comes after the exit
+  ASSERT_EQ(answers.size(), 7u) << out;  // the last state comes after the exit
   EXPECT_EQ(answers[0]["ok"], true);
   EXPECT_EQ(answers[1]["ok"], false);
   EXPECT_EQ(answers[2]["ok"], true);
-  EXPECT_EQ(answers[3]["scenes"], nlohmann::json::array({"Demo.First", "Demo.Second"}));
-  EXPECT_NE(answers[4]["lines"].dump().find("Demo button tapped"), std::string::npos);
-  EXPECT_EQ(answers[5]["exited"], true);
+  EXPECT_EQ(answers[3]["ok"], true);
+  EXPECT_EQ(answers[4]["current_scene"], "Demo.Second");
+  EXPECT_EQ(answers[4]["scenes"], nlohmann::json::array({"Demo.Second"}));  // the first went once shown
+  EXPECT_NE(answers[5]["lines"].dump().find("Demo button tapped"), std::string::npos);
+  EXPECT_EQ(answers[6]["exited"], true);
   // Console lines went to stderr, not into the answers.
   EXPECT_NE(err.find("Demo button tapped"), std::string::npos);
 }
