@@ -2,6 +2,7 @@
 #include "Scripts/Keyboard.hpp"
 
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -49,6 +50,14 @@ const char* const Preview_Name = "Input_Box";
 const char* const Prompt_Name = "Input_Text";
 
 enum class Key_Action { append_digit, append_point, append_minus, remove_last, done };
+
+// Whether a double holds the number that `text` spells, minus signs aside. The keypad takes
+// no digit that would make it spell more than that: OK then never meets a number too large to
+// read and drop. Length alone is no limit (leading zeros and decimals may run on).
+bool Holds_A_Number(std::string text) {
+  std::erase(text, '-');
+  return Read_Number(text).has_value();
+}
 
 // The text without its last character (a whole UTF-8 sequence); "" stays "".
 std::string Without_Last_Character(std::string text) {
@@ -363,7 +372,9 @@ void Keyboard::Keypad::Run(const Key& key) {
   const std::string text = preview->caption();
   std::string edited = text;
   switch (key.action) {
-    case Key_Action::append_digit: edited += key.character; break;
+    case Key_Action::append_digit:
+      if (Holds_A_Number(text + key.character)) edited += key.character;
+      break;
     case Key_Action::append_point:
     case Key_Action::append_minus:
       if (text.find(key.character) == std::string::npos) edited += key.character;

@@ -373,6 +373,43 @@ TEST_F(Keyboard_Test, AVeryLongTextKeepsGrowingAndThePreviewShowsItsBeginning) {
   EXPECT_EQ(Field_Text(), digits);
 }
 
+// The keypad takes no digit that would spell a number too large for a double (about 1.8e308):
+// OK then writes what was typed instead of keeping the old value without a word. The limit is
+// on the size of the number, not on the length of the text.
+TEST_F(Keyboard_Test, TakesNoDigitPastTheLargestNumber) {
+  struct Case {
+    std::string name;
+    std::string typed;
+    std::string kept;  // the preview afterwards
+    std::string caption;  // the selector's after OK
+  };
+  const std::string zeros_308(308, '0'), nines_308(308, '9');
+  const Case cases[] = {
+      {"one and 400 zeros", "1" + std::string(400, '0'), "1" + zeros_308, "Current: 1e+308"},
+      {"400 nines", std::string(400, '9'), nines_308, "Current: 1e+308"},
+      {"the point stays open", "1" + std::string(320, '0') + ".5", "1" + zeros_308 + ".5", "Current: 1e+308"},
+      {"leading zeros", std::string(400, '0') + "42", std::string(400, '0') + "42", "Current: 42"},
+      {"decimals", "0." + std::string(400, '3'), "0." + std::string(400, '3'), "Current: 0.33333333333333"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open_With(30);
+    Press("Delete");
+    Press("Delete");
+    Type(c.typed);
+    EXPECT_EQ(Preview_Text(), c.kept);
+    // After a refused digit the keypad edits on as before.
+    Press("Delete");
+    Type(c.kept.substr(c.kept.size() - 1));
+    EXPECT_EQ(Preview_Text(), c.kept);
+    Done();
+    ASSERT_TRUE(Tap("Button_OK"));
+    EXPECT_EQ(Selector_Caption(), c.caption);
+    ASSERT_TRUE(Selector_Props()["Selection"].is_number());
+    EXPECT_NE(Selector_Props()["Selection"], 30);
+  }
+}
+
 TEST_F(Keyboard_Test, ClearKeyboardWithNoKeypadChangesNothing) {
   Make_Selector(3);
   Open_Dialog();
