@@ -38,6 +38,11 @@ constexpr float Prompt_Top = 70;
 constexpr float Overlay_Text_Size = 20;
 constexpr float Digit_Size = 26;
 constexpr float Sign_Size = 36;  // point and minus
+// A caption is centred by its line box, which centres a digit's ink; the point's ink sits on
+// the baseline, the minus's a little below the middle. These raise them, as a share of their
+// size, until their ink is centred as a digit's is.
+constexpr float Point_Raise = 0.25f;
+constexpr float Minus_Raise = 0.05f;
 constexpr float Delete_Size = 20;
 constexpr float Done_Size = 16;
 
@@ -315,7 +320,10 @@ void Keyboard::Keypad::Add_Key(const Box& box, const std::string& caption, float
   text.width = box.w;
   text.ellipsis = false;
   const float line_height = Stage().metrics().line_height(style.font, size);
-  text.position = {0, (box.h - line_height) / 2};
+  const float raise = action == Key_Action::append_point   ? Point_Raise * size
+                      : action == Key_Action::append_minus ? Minus_Raise * size
+                                                           : 0;
+  text.position = {0, (box.h - line_height) / 2 - raise};
 
   const std::size_t index = Keys_.size();
   Keys_.push_back({&body, &text, action, character});

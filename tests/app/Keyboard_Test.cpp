@@ -3,8 +3,12 @@
 // its layout on two screen shapes and the back key's double clearing of the flag.
 #include "Input_Dialog_Fixture.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
 #include <vector>
 
+#include "platform/sdl/sdl_backend.hpp"
 #include "widgets/input_field.hpp"
 #include "widgets/text_box.hpp"
 
@@ -407,6 +411,67 @@ TEST_F(Keyboard_Test, TakesNoDigitPastTheLargestNumber) {
     EXPECT_EQ(Selector_Caption(), c.caption);
     ASSERT_TRUE(Selector_Props()["Selection"].is_number());
     EXPECT_NE(Selector_Props()["Selection"], 30);
+  }
+}
+
+// The captions of the keys sit in the middle of their keys as drawn: the middle of a
+// caption's ink (its darkest pixels) lies within a unit and a half of its key's middle, the
+// point's and the minus's as the digits'. On both screen shapes and in both layouts.
+TEST_F(Keyboard_Test, KeyCaptionsAreCentredInTheirKeysAsDrawn) {
+  struct Case {
+    int width, height;
+    bool negative;
+  };
+  for (const Case& c : {Case{640, 960, false}, Case{1080, 1920, false}, Case{640, 960, true}}) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + (c.negative ? " negative" : ""));
+    Open_App(c.width, c.height);
+    Make_Selector();
+    Open_Dialog();
+    if (c.negative) {
+      The_App().Keyboard().Show_User_Input("Input_Widget", nullptr, true);
+      Advance(700);
+    } else {
+      Open_Keypad();
+    }
+    platform::sdl::Sdl_Backend& backend = UI().session().backend();
+    backend.render(Stage());
+    const float scale = static_cast<float>(c.width) / Visible().w;
+    // The middle of the caption's ink, in units below the middle of its key's body.
+    const auto ink_offset = [&](const std::string& key) -> std::optional<platform::Point> {
+      const platform::Node* body = Node("Keypad_Key_" + key + "_Body");
+      if (body == nullptr) return std::nullopt;
+      const platform::Box b = body->content_bounds();
+      const float inset = 4;  // clear of the outline
+      const int x0 = static_cast<int>((b.x + inset - Visible().x) * scale);
+      const int x1 = static_cast<int>((b.x + b.w - inset - Visible().x) * scale);
+      const int y0 = static_cast<int>((b.y + inset - Visible().y) * scale);
+      const int y1 = static_cast<int>((b.y + b.h - inset - Visible().y) * scale);
+      double sum_x = 0, sum_y = 0, ink = 0;
+      int top = y1, bottom = y0, left = x1, right = x0;
+      for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+          const std::uint32_t rgba = backend.frame_pixel(x, y);
+          if ((rgba >> 24) >= 150) continue;  // the body is 200 to 255, the caption 120 to 0
+          sum_x += x, sum_y += y, ink += 1;
+          top = std::min(top, y), bottom = std::max(bottom, y);
+          left = std::min(left, x), right = std::max(right, x);
+        }
+      }
+      if (ink == 0) return platform::Point{1000, 1000};
+      // The middle of the ink's box, as an eye takes it.
+      return platform::Point{((left + right) / 2.0f) / scale + Visible().x - (b.x + b.w / 2),
+                             ((top + bottom) / 2.0f) / scale + Visible().y - (b.y + b.h / 2)};
+    };
+    std::vector<std::string> keys = {"1", "5", "0", "Point"};
+    if (c.negative) keys.push_back("Minus");
+    for (const std::string& key : keys) {
+      const auto offset = ink_offset(key);
+      ASSERT_TRUE(offset.has_value()) << key;
+      EXPECT_LE(std::abs(offset->x), 1.5f) << key;
+      EXPECT_LE(std::abs(offset->y), 1.5f) << key << " is " << offset->y << " units below its key's middle";
+    }
+    Done();
+    ASSERT_TRUE(Tap("Button_Cancel"));
   }
 }
 
