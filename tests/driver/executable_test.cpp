@@ -28,14 +28,17 @@ class Executable_Test : public ::testing::Test {
     fs::remove_all(dir, ec);
   }
 
-  // Runs the app with `args` (already quoted for the shell), stdin from `input`; returns the
-  // exit code and fills out/err.
-  int run(const std::string& args, const std::string& input = "") {
+  // Runs the app with `args` (already quoted for the shell), stdin from `input`, after the
+  // shell words `env` (such as "env -u DISPLAY"); returns the exit code and fills out/err.
+  int run(const std::string& args, const std::string& input = "", const std::string& env = "") {
+    return run_command(env + " '" + AMPACITY_EXECUTABLE + "' --documents '" + (dir / "docs").string() + "' " + args,
+                       input);
+  }
+  int run_command(const std::string& command_line, const std::string& input = "") {
     {
       std::ofstream(dir / "in.txt") << input;
     }
-    const std::string command = std::string("'") + AMPACITY_EXECUTABLE + "' --documents '" + (dir / "docs").string() +
-                                "' " + args + " < '" + (dir / "in.txt").string() + "' > '" +
+    const std::string command = command_line + " < '" + (dir / "in.txt").string() + "' > '" +
                                 (dir / "out.txt").string() + "' 2> '" + (dir / "err.txt").string() + "'";
     const int status = std::system(command.c_str());
     out = slurp(dir / "out.txt");
@@ -56,13 +59,39 @@ class Executable_Test : public ::testing::Test {
 TEST_F(Executable_Test, HelpAndBadOptions) {
   EXPECT_EQ(run("--help"), 0);
   EXPECT_NE(out.find("Usage:"), std::string::npos);
-  EXPECT_NE(out.find("--drive"), std::string::npos);
+  // Every option, those that replace the app included.
+  for (const char* option : {"--drive", "--screenshot", "--headless", "--device", "--gallery", "--gallery-dialogs",
+                             "--demo"}) {
+    EXPECT_NE(out.find(std::string("  ") + option + " "), std::string::npos) << option;
+  }
 
   EXPECT_EQ(run("--bogus"), 2);
   EXPECT_EQ(err.rfind("ampacity: unknown option '--bogus'\n", 0), 0u) << err;
   EXPECT_NE(err.find("Usage:"), std::string::npos);
   EXPECT_EQ(run("--screen 12"), 2);
   EXPECT_EQ(run("--resources /nonexistent-resources"), 2);
+}
+
+// With no display a window cannot be seen: the app and scripts/run.sh say how to run instead
+// and stop with an error, rather than run invisibly until killed. run.sh stops before it
+// builds anything; the app before it reads or writes settings.
+TEST_F(Executable_Test, AWindowWithoutADisplaySaysHowToRunAndStops) {
+  const std::string no_display = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER";
+  EXPECT_EQ(run("", "", no_display), 1);
+  EXPECT_NE(err.find("no display"), std::string::npos) << err;
+  for (const char* hint : {"--screenshot", "--drive", "xvfb-run"}) EXPECT_NE(err.find(hint), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(dir / "docs" / "User_Settings.json"));
+
+  EXPECT_EQ(run_command(no_display + " '" + AMPACITY_SOURCE_DIR + "/scripts/run.sh' --device 9x16"), 2);
+  for (const char* hint : {"no display", "--screenshot", "--drive", "xvfb-run"}) {
+    EXPECT_NE(err.find(hint), std::string::npos) << err;
+  }
+  EXPECT_EQ(out, "");
+
+  // Asked for a headless mode, the app runs without a display.
+  const fs::path png = dir / "shot.png";
+  EXPECT_EQ(run("--screenshot '" + png.string() + "'", "", no_display), 0) << err;
+  EXPECT_TRUE(fs::exists(png));
 }
 
 TEST_F(Executable_Test, HeadlessScreenshotWritesAPng) {
