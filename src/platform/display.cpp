@@ -67,13 +67,6 @@ void Node::to_front() {
   if (it != siblings.end()) std::rotate(it, it + 1, siblings.end());
 }
 
-bool Node::reachable_by_touch() const {
-  for (const Node* n = this; n != nullptr; n = n->parent_) {
-    if (const auto* g = dynamic_cast<const Group*>(n); g != nullptr && !g->takes_touches) return false;
-  }
-  return true;
-}
-
 Point Node::local_to_content(Point local) const {
   for (const Node* n = this; n != nullptr; n = n->parent_) local = to_parent(*n, local);
   return local;

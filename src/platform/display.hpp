@@ -91,8 +91,6 @@ class Node {
   // alpha multiplied down the tree; visibility of this node and all ancestors.
   float effective_alpha() const;
   bool effectively_visible() const;
-  // False when this node or a group above it has `takes_touches` off.
-  bool reachable_by_touch() const;
 
  private:
   friend class Group;

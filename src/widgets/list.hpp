@@ -13,7 +13,8 @@
 // the tap does nothing. The handler runs `select_delay_ms` after the release, on the frame
 // clock, and is dropped when the list is destroyed first (or its group goes with a parent).
 // Which row and part a tap acts on is decided where the press began; a tap leaves the rows
-// where the press found them. Touches during a slide are taken and ignored.
+// where the press found them. Touches during a slide, and presses while a tap's handler is
+// still due, are taken and ignored: one tap, one action.
 #pragma once
 
 #include <functional>
@@ -185,6 +186,7 @@ class List : public Widget {
     Part part = Part::row;
   } press_;
   bool back_pressed_ = false;
+  bool tap_due_ = false;  // a tap's handler waits for its delay
 };
 
 }  // namespace widgets

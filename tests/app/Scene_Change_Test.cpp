@@ -1,7 +1,7 @@
 // Touches while the screens change: during a slide between the main menu and the calculator
-// neither screen takes a touch (what lies above them, the exit dialog, still does), a tap
-// whose delayed handler lands in the slide is dropped, a finger held on a button when the
-// slide begins does not press it, and one opening of the apps list logs one event.
+// neither screen takes a touch (what lies above them, the exit dialog, still does), a second
+// row tapped before the first acts is ignored, a finger held on a button when the slide
+// begins does not press it, and one opening of the apps list logs one event.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -116,9 +116,10 @@ TEST_F(Scene_Change_Test, TheExitDialogOpenedDuringTheSlideTakesTouches) {
   EXPECT_TRUE(UI().scenes().changing());
 }
 
-// A row acts a moment after its release. A second row released just before the first one's
-// handler starts the slide would act in the slide: it is dropped, as a tap in the slide is.
-TEST_F(Scene_Change_Test, ATapWhoseHandlerLandsInTheSlideIsDropped) {
+// A row acts a moment after its release. A second row tapped before the first one's handler
+// has started the slide would act in the slide: the list ignores it, as it does a tap in the
+// slide.
+TEST_F(Scene_Change_Test, ASecondRowTappedBeforeTheFirstActsIsIgnored) {
   for (int second_row : {2, 3, 4}) {
     SCOPED_TRACE(second_row);
     Open_Menu();
@@ -160,8 +161,9 @@ TEST_F(Scene_Change_Test, AFingerHeldWhenTheSlideBeginsIsCancelled) {
 }
 
 // "More Electrical Apps" tapped twice, the second tap at any moment after the first: one
-// opening, one event; a later opening logs once more.
-TEST_F(Scene_Change_Test, OneOpeningOfTheAppsListLogsOneEvent) {
+// opening, one event; a later opening logs once more. An app of the list tapped twice at
+// once opens its store pop-up once.
+TEST_F(Scene_Change_Test, OneOpeningOneEvent) {
   for (double gap_ms : {0.0, 20.0, 45.0, 60.0, 300.0}) {
     SCOPED_TRACE(gap_ms);
     Open_Menu();
@@ -180,6 +182,13 @@ TEST_F(Scene_Change_Test, OneOpeningOfTheAppsListLogsOneEvent) {
     Tap_Menu_Row(2);
     Advance(600);
     EXPECT_EQ(Events_Named("More Electrical Applications Viewed"), 2);
+
+    const platform::Point app = Row_Centre(3);
+    ASSERT_TRUE(Tap_At(app.x, app.y));
+    Advance(gap_ms);
+    Tap_At(app.x, app.y);
+    Advance(100);
+    EXPECT_EQ(UI().native().requests().size(), gap_ms < widgets::List::select_delay_ms ? 1u : 2u);
   }
 }
 
