@@ -3,10 +3,18 @@
 #include "Build_Settings.hpp"
 #include "Scripts/Main_Menu.hpp"
 #include "widgets/toolkit.hpp"
-#if __has_include("Scripts/Conductor_Ampacity.hpp")
 #include "Scripts/Conductor_Ampacity.hpp"
-#define AMPACITY_HAS_CALCULATOR 1
-#endif
+
+const platform::App_Identity& Ampacity_Identity() {
+  static const platform::App_Identity identity{
+      .maker = "Torvane",
+      .name = "Conductor Ampacity",
+      .share_folder = "conductor-ampacity",
+      .window_title = "Conductor Ampacity",
+      .web_view_helper = "ampacity-webview",
+  };
+  return identity;
+}
 
 const char* Analytics_Key_For(const std::string& platform_name) {
   return platform_name == "Android" ? Build_Settings::Analytics_Key_Android : Build_Settings::Analytics_Key_Other;
@@ -51,9 +59,7 @@ std::unique_ptr<platform::Hosted_App> Build_App(platform::App_Context& context) 
 
   // 6. The main menu.
   Register_Main_Menu(*app);
-#ifdef AMPACITY_HAS_CALCULATOR
   Register_Conductor_Ampacity(*app);
-#endif
   context.scenes.go_to("Scripts.Main_Menu", platform::Scene_Effect::fade, 250);
   app->Note_Start_Up_Step("main_menu");
   return app;

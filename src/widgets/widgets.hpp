@@ -12,6 +12,4 @@
 #include "widgets/toolkit.hpp"
 #include "widgets/widget.hpp"
 #include "widgets/window.hpp"
-#if __has_include("widgets/list.hpp")
 #include "widgets/list.hpp"
-#endif
