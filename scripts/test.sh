@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the project needs, then builds and runs every test: the default build, then
-# again under AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzzer for 60 s.
+# again under AddressSanitizer and UndefinedBehaviorSanitizer, then the raster and its exact
+# tests built for ARM64 (run under qemu-user) and for WebAssembly (run under node), then each
+# fuzzer for 60 s.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -12,6 +14,17 @@ for preset in default asan; do
   echo "== $preset tests"
   ctest --preset "$preset"
 done
+# The raster on ARM64 (cross compiled, run under qemu-user): its recorded pixels must be the
+# same bits as on x86.
+echo "== arm64 raster build and tests (qemu-user)"
+cmake --preset arm64 >/dev/null
+cmake --build --preset arm64 -j "$jobs"
+ctest --preset arm64
+# And on WebAssembly (emscripten, SIMD128), run under node.
+echo "== wasm raster build and tests (node)"
+cmake --preset raster-wasm >/dev/null
+cmake --build --preset raster-wasm -j "$jobs"
+ctest --preset raster-wasm
 # Then the libFuzzer targets, each for 60 s on a copy of its corpus, side by side.
 echo "== fuzz build"
 cmake --preset fuzz >/dev/null

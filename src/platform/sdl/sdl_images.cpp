@@ -64,6 +64,7 @@ Pixmap load_plain_rgba_png(const std::string& path) {
         if (result) {
           for (png_uint_32 y = 0; y < h; ++y) {
             png_read_row(png, reinterpret_cast<png_bytep>(row.data()), nullptr);
+            raster::premultiply(row.data(), row.data(), static_cast<std::ptrdiff_t>(w));
             store_row(result.row(static_cast<int>(y)), row.data(), static_cast<int>(w));
           }
           ok = true;
@@ -112,6 +113,7 @@ Pixmap load_png(const std::string& path) {
     png_image_free(&png);
     return {};
   }
+  raster::premultiply(result);
   return result;
 }
 
@@ -157,6 +159,7 @@ raster::Pixmap Sdl_Image_Decoder::decode(const std::string& path, std::string& e
   Pixmap pixels = pixmap_from_surface(surface);
   SDL_FreeSurface(surface);
   if (!pixels) error = "no memory for its pixels";
+  raster::premultiply(pixels);
   return pixels;
 }
 
