@@ -3,6 +3,8 @@
 # again under AddressSanitizer and UndefinedBehaviorSanitizer, then the raster and its exact
 # tests built for ARM64 (run under qemu-user) and for WebAssembly (run under node), then each
 # fuzzer for 60 s.
+# Run as root, the store's permission tests also run as the user nobody (the ctest test
+# store.as_unprivileged_user), so that neither side of them is skipped.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -29,12 +31,16 @@ ctest --preset raster-wasm
 echo "== fuzz build"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs" --target fuzz_settings fuzz_number
+# Inputs may be large: the settings file is read up to 1 MiB (and a record nested 60,000 deep,
+# one of the seeds, is 120 KB), so the settings fuzzer goes past that limit.
+declare -A max_len=([settings]=1100000 [number]=65536)
 pids=()
 for target in settings number; do
   work=$(mktemp -d)
   cp -r "fuzz/corpus/$target/." "$work/"
-  echo "== fuzz_$target (60 s)"
-  build/fuzz/fuzz/fuzz_$target -max_total_time=60 -artifact_prefix=build/fuzz/ "$work" >"$work.log" 2>&1 &
+  echo "== fuzz_$target (60 s, inputs up to ${max_len[$target]} bytes)"
+  build/fuzz/fuzz/fuzz_$target -max_total_time=60 -max_len="${max_len[$target]}" -artifact_prefix=build/fuzz/ \
+    "$work" >"$work.log" 2>&1 &
   pids+=("$!:$target:$work")
 done
 status=0
