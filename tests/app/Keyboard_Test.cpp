@@ -446,13 +446,13 @@ TEST_F(Keyboard_Test, KeyCaptionsAreCentredInTheirKeysAsDrawn) {
       const int x1 = static_cast<int>((b.x + b.w - inset - Visible().x) * scale);
       const int y0 = static_cast<int>((b.y + inset - Visible().y) * scale);
       const int y1 = static_cast<int>((b.y + b.h - inset - Visible().y) * scale);
-      double sum_x = 0, sum_y = 0, ink = 0;
+      int ink = 0;
       int top = y1, bottom = y0, left = x1, right = x0;
       for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) {
           const std::uint32_t rgba = backend.frame_pixel(x, y);
           if ((rgba >> 24) >= 150) continue;  // the body is 200 to 255, the caption 120 to 0
-          sum_x += x, sum_y += y, ink += 1;
+          ++ink;
           top = std::min(top, y), bottom = std::max(bottom, y);
           left = std::min(left, x), right = std::max(right, x);
         }
