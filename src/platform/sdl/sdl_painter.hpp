@@ -97,6 +97,9 @@ class Painter {
     int texts_rendered = 0;  // text images made, to draw now or ahead
   };
   const Stats& stats() const { return stats_; }
+  // The rectangles of the frame the last draw() changed (none when nothing did): all that a
+  // screen showing the frame needs to take again.
+  const std::vector<raster::Irect>& damaged() const { return damaged_; }
 
   struct Xform {
     float sx, sy, tx, ty;
@@ -237,6 +240,7 @@ class Painter {
   bool check_redraws_ = false;    // every partial redraw compared with a whole one
   raster::Pixmap check_;          // the whole one
   Stats stats_;
+  std::vector<raster::Irect> damaged_;
 };
 
 }  // namespace platform::sdl
