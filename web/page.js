@@ -175,6 +175,18 @@
     deviceHeight: () => canvas.height,
     virtualClock: () => virtualClock,
     systemName: systemName,
+    // The browser's first language ("es-MX"): what the app takes as the device's.
+    language: () => {
+      const languages = navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language];
+      return String(languages[0] || "en");
+    },
+    // A copy of a text in the module's memory, which the module frees.
+    newString: (text) => {
+      const size = Module.lengthBytesUTF8(text) + 1;
+      const pointer = Module._malloc(size);
+      Module.stringToUTF8(text, pointer, size);
+      return pointer;
+    },
     requestFrame: () => {
       if (!frameHandle && !exited) frameHandle = requestAnimationFrame(runFrame);
     },
@@ -203,6 +215,7 @@
     started: () => {
       started = true;
       armBackKey();
+      persist();  // what the start-up wrote (a first start's settings file)
       startResolve();
     },
     failed: (reason) => {
@@ -321,6 +334,8 @@
       exited: exited,
     }),
     persisting: () => persisting || persistAgain,
+    // Content units to the canvas's device pixels: {scale, offset_x, offset_y, ...}.
+    geometry: () => ready.then(() => JSON.parse(Module.UTF8ToString(Module._ampacity_geometry()))),
   };
 
   window.Module = {

@@ -93,6 +93,19 @@ EMSCRIPTEN_KEEPALIVE const char* ampacity_drive(const char* line) {
 EMSCRIPTEN_KEEPALIVE double ampacity_frames() { return page ? static_cast<double>(page->loop->frames()) : 0; }
 EMSCRIPTEN_KEEPALIVE double ampacity_presented() { return page ? static_cast<double>(page->loop->presented()) : 0; }
 
+// How content units map to the canvas's device pixels, as JSON (valid until the next call).
+EMSCRIPTEN_KEEPALIVE const char* ampacity_geometry() {
+  if (!page) return "{}";
+  const platform::Content_Geometry& g = page->session->backend().geometry();
+  page->answer = nlohmann::json{{"scale", g.scale},
+                                {"offset_x", g.offset_x},
+                                {"offset_y", g.offset_y},
+                                {"device_width", g.device_width},
+                                {"device_height", g.device_height}}
+                     .dump();
+  return page->answer.c_str();
+}
+
 // The exit request was carried out by the page: nothing more is drawn.
 EMSCRIPTEN_KEEPALIVE void ampacity_stop() {
   if (page) page->loop->stop();

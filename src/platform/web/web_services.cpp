@@ -14,11 +14,10 @@ namespace {
 
 // clang-format off
 EM_JS(char*, page_language, (), {
-  const languages = navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language || "en"];
-  return stringToNewUTF8(String(languages[0] || "en"));
+  return Module.ampacityPage.newString(Module.ampacityPage.language());
 });
 EM_JS(char*, page_system, (), {
-  return stringToNewUTF8(Module.ampacityPage.systemName());
+  return Module.ampacityPage.newString(Module.ampacityPage.systemName());
 });
 EM_JS(void, page_show_web_view, (const char* file, double x, double y, double w, double h), {
   Module.ampacityPage.showWebView(UTF8ToString(file), x, y, w, h);
