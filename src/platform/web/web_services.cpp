@@ -48,7 +48,13 @@ bool is_app_store_id(const std::string& id) {
 
 namespace platform::web {
 
-Page_Device page_device() { return {take(page_language()), take(page_system())}; }
+Page_Device page_device() {
+  // The language part of the browser's first language ("es" of "es-MX"), as the desktop
+  // takes it of the system's locale.
+  std::string language = sdl::language_of_locale(take(page_language()));
+  if (language.empty()) language = "en";
+  return {language, take(page_system())};
+}
 
 std::string play_store_url(const std::string& android_package) {
   if (!sdl::is_android_package(android_package)) return "";

@@ -15,7 +15,7 @@
 namespace platform::web {
 
 struct Page_Device {
-  std::string ui_language;    // the browser's first language, e.g. "es-MX"
+  std::string ui_language;    // of the browser's first language ("es" of "es-MX")
   std::string platform_name;  // "Android", "iPhone OS" or "Web"
 };
 
