@@ -21,8 +21,9 @@ packages=(
   chromium python3
   # screenshots comparisons and figures
   imagemagick hyperfine time
-  # the web build: the compiler, the sources of its C libraries, font subsetting
-  emscripten dpkg-dev fonttools
+  # the web build: the compiler, the sources of its C libraries, font subsetting, PNG
+  # recompression
+  emscripten dpkg-dev fonttools optipng
 )
 
 missing=()

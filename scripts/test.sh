@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the project needs, then builds and runs every test: the default build, then
-# again under AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzzer for 60 s.
+# again under AddressSanitizer and UndefinedBehaviorSanitizer, then the web build and its tests in
+# headless Chromium, then each fuzzer for 60 s.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -12,6 +13,11 @@ for preset in default asan; do
   echo "== $preset tests"
   ctest --preset "$preset"
 done
+# The web build: the site built for WebAssembly and its tests in headless Chromium.
+echo "== web build"
+AMPACITY_WEB_JOBS="$jobs" ./scripts/web.sh --build-only
+echo "== web tests"
+node tests/web/run.mjs build/web/site
 # Then the libFuzzer targets, each for 60 s on a copy of its corpus, side by side.
 echo "== fuzz build"
 cmake --preset fuzz >/dev/null

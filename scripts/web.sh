@@ -68,6 +68,10 @@ if [ ! -d tests/web/node_modules/puppeteer-core ] || [ tests/web/package-lock.js
 fi
 
 jobs=${AMPACITY_WEB_JOBS:-$(nproc)}
+# The drawn images, icons and fonts come from the desktop build's resource folder (the asset
+# program runs on this machine).
+cmake --preset default >/dev/null
+cmake --build --preset default -j "$jobs" --target resources
 cmake --preset web >/dev/null
 cmake --build --preset web -j "$jobs"
 echo "web.sh: the site is in build/web/site/" >&2
