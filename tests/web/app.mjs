@@ -117,3 +117,69 @@ export function expectEqual(actual, expected, what) {
   const e = JSON.stringify(expected);
   if (a !== e) throw new Error(`${what}: expected ${e}, got ${a}`);
 }
+
+// The app's own steps, by touches.
+export async function acceptTerms(page) {
+  await until("the terms", () => exists(page, "Terms_And_Conditions_Window"));
+  await tapWidget(page, "Button_Accept");
+  await until("the terms to close", async () => !(await exists(page, "Terms_And_Conditions_Window")));
+}
+
+export async function openCalculator(page) {
+  await until("the main menu's list", () => exists(page, "Main_Menu_List_Widget"));
+  const list = await widget(page, "Main_Menu_List_Widget");
+  const rows = rowsOf(list);
+  const first = rows.length ? rows[0].caption : await findFirstRowText(page);
+  await tapText(page, first);
+  await until("the calculator", async () => (await state(page)).current_scene === "Scripts.Conductor_Ampacity" &&
+                                             (await state(page)).scenes.length === 1);
+}
+
+export async function findFirstRowText(page) {
+  const answer = await driveOk(page, { cmd: "widget", name: "Main_Menu_List_Widget" });
+  let text = null;
+  const walk = (node) => {
+    if (!text && node.type === "text" && node.visible) text = node.text;
+    for (const child of node.children || []) walk(child);
+  };
+  walk(answer.widget);
+  if (!text) throw new Error("the main menu's list shows no row");
+  return text;
+}
+
+// A list widget's rows ({caption, iconL, iconR}) as the driver describes them.
+export function rowsOf(w) {
+  if (!w) return [];
+  if (Array.isArray(w.rows)) return w.rows;
+  if (w.list && Array.isArray(w.list.rows)) return w.list.rows;
+  return [];
+}
+
+export function caption(w) {
+  if (!w) return null;
+  if (w.props && typeof w.props.caption === "string") return w.props.caption;
+  return typeof w.caption === "string" ? w.caption : null;
+}
+
+export async function choose(page, selector, row) {
+  await tapWidget(page, selector);
+  await until(`the list of ${selector}`, () => exists(page, "List_Window"));
+  await tapText(page, row);
+  await tapWidget(page, "Button_OK");
+  await until("the list to close", async () => !(await exists(page, "List_Window")));
+}
+
+export async function enter(page, selector, digits) {
+  await tapWidget(page, selector);
+  await until(`the input of ${selector}`, () => exists(page, "Input_Window"));
+  await tapWidget(page, "Input_Widget");
+  await until("the keypad", async () => (await state(page)).flags.Keyboard_Window_Active);
+  const field = await widget(page, "Input_Widget");
+  const held = caption(field) || "";
+  for (let i = 0; i < held.length; ++i) await tapWidget(page, "Keypad_Key_Delete");
+  for (const digit of digits) await tapWidget(page, digit === "." ? "Keypad_Key_Point" : "Keypad_Key_" + digit);
+  await tapWidget(page, "Keypad_Key_Done");
+  await until("the keypad to go", async () => !(await state(page)).flags.Keyboard_Window_Active);
+  await tapWidget(page, "Button_OK");
+  await until("the input to close", async () => !(await exists(page, "Input_Window")));
+}

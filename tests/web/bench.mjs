@@ -9,7 +9,7 @@ import { dirname, join, relative, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { brotliCompressSync, constants, gzipSync } from "node:zlib";
 
-import { exists, settle, sleep, start, state, tapText, tapWidget, until, widget } from "./app.mjs";
+import { acceptTerms, exists, openCalculator, settle, sleep, start, tapText, tapWidget, until } from "./app.mjs";
 import { launch, openPage, profiles } from "./browser.mjs";
 import { serve } from "./serve.mjs";
 
@@ -106,9 +106,7 @@ async function animations(browser, site, rate) {
     await page.setUserAgent(profiles.phone.userAgent);
     await page.setViewport(profiles.phone.viewport);
     await start(page, site.url, { timeout: 60000 });
-    await until("the terms", () => exists(page, "Terms_And_Conditions_Window"));
-    await tapWidget(page, "Button_Accept");
-    await until("the menu", async () => !(await exists(page, "Terms_And_Conditions_Window")));
+    await acceptTerms(page);
     await throttled(page, rate);
     // The list slide: the main list to the maker's other apps.
     slide.push(await frames(page, () => tapText(page, "More Electrical Apps")));
@@ -116,10 +114,7 @@ async function animations(browser, site, rate) {
     await page.keyboard.press("Escape");
     await settle(page);
     // The keypad rising: the calculator's current field.
-    const list = await widget(page, "Main_Menu_List_Widget");
-    await tapText(page, list.rows ? list.rows[0].caption : "Conductor Ampacity");
-    await until("the calculator", async () => (await state(page)).scenes.length === 1 &&
-                                               (await state(page)).current_scene === "Scripts.Conductor_Ampacity");
+    await openCalculator(page);
     await tapWidget(page, "flaIn");
     await until("the input window", () => exists(page, "Input_Window"));
     await throttled(page, rate);

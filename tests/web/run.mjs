@@ -9,8 +9,8 @@ import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 
-import { drive, driveOk, exists, expect, expectEqual, findText, settle, sleep, start, state, tapText, tapWidget,
-         until, widget } from "./app.mjs";
+import { acceptTerms, caption, choose, drive, driveOk, enter, exists, expect, expectEqual, findText, openCalculator,
+         rowsOf, settle, sleep, start, state, tapText, tapWidget, until, widget } from "./app.mjs";
 import { launch, openPage, profiles } from "./browser.mjs";
 import { serve } from "./serve.mjs";
 
@@ -38,75 +38,10 @@ async function withBrowser(options, body) {
   }
 }
 
-async function acceptTerms(page) {
-  await until("the terms", () => exists(page, "Terms_And_Conditions_Window"));
-  await tapWidget(page, "Button_Accept");
-  await until("the terms to close", async () => !(await exists(page, "Terms_And_Conditions_Window")));
-}
-
 // Persisted: the documents folder's last copy to IndexedDB has completed.
 async function persisted(page) {
   await until("the settings to reach IndexedDB", () =>
     page.evaluate(() => !window.ampacity.persisting() && window.ampacity.stats().persisted > 0));
-}
-
-async function openCalculator(page) {
-  await until("the main menu's list", () => exists(page, "Main_Menu_List_Widget"));
-  const list = await widget(page, "Main_Menu_List_Widget");
-  const rows = rowsOf(list);
-  const first = rows.length ? rows[0].caption : await findFirstRowText(page);
-  await tapText(page, first);
-  await until("the calculator", async () => (await state(page)).current_scene === "Scripts.Conductor_Ampacity" &&
-                                             (await state(page)).scenes.length === 1);
-}
-
-async function findFirstRowText(page) {
-  const answer = await driveOk(page, { cmd: "widget", name: "Main_Menu_List_Widget" });
-  let text = null;
-  const walk = (node) => {
-    if (!text && node.type === "text" && node.visible) text = node.text;
-    for (const child of node.children || []) walk(child);
-  };
-  walk(answer.widget);
-  if (!text) throw new Error("the main menu's list shows no row");
-  return text;
-}
-
-// A list widget's rows ({caption, iconL, iconR}) as the driver describes them.
-function rowsOf(w) {
-  if (!w) return [];
-  if (Array.isArray(w.rows)) return w.rows;
-  if (w.list && Array.isArray(w.list.rows)) return w.list.rows;
-  return [];
-}
-
-function caption(w) {
-  if (!w) return null;
-  if (w.props && typeof w.props.caption === "string") return w.props.caption;
-  return typeof w.caption === "string" ? w.caption : null;
-}
-
-async function choose(page, selector, row) {
-  await tapWidget(page, selector);
-  await until(`the list of ${selector}`, () => exists(page, "List_Window"));
-  await tapText(page, row);
-  await tapWidget(page, "Button_OK");
-  await until("the list to close", async () => !(await exists(page, "List_Window")));
-}
-
-async function enter(page, selector, digits) {
-  await tapWidget(page, selector);
-  await until(`the input of ${selector}`, () => exists(page, "Input_Window"));
-  await tapWidget(page, "Input_Widget");
-  await until("the keypad", async () => (await state(page)).flags.Keyboard_Window_Active);
-  const field = await widget(page, "Input_Widget");
-  const held = caption(field) || "";
-  for (let i = 0; i < held.length; ++i) await tapWidget(page, "Keypad_Key_Delete");
-  for (const digit of digits) await tapWidget(page, digit === "." ? "Keypad_Key_Point" : "Keypad_Key_" + digit);
-  await tapWidget(page, "Keypad_Key_Done");
-  await until("the keypad to go", async () => !(await state(page)).flags.Keyboard_Window_Active);
-  await tapWidget(page, "Button_OK");
-  await until("the input to close", async () => !(await exists(page, "Input_Window")));
 }
 
 // How much of the canvas is drawn: distinct colours in a grid of samples.
