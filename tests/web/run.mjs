@@ -271,6 +271,64 @@ test(`${profiles.phone.name}: the contact form shows in an iframe over the web v
   });
 });
 
+test(`${profiles.phone.name}: declining the terms ends the app's session: nothing more is drawn or taken`, async () => {
+  await withBrowser({}, async ({ browser, site }) => {
+    const page = await openPage(browser, profiles.phone);
+    await start(page, site.url);
+    await until("the terms", () => exists(page, "Terms_And_Conditions_Window"));
+    await tapWidget(page, "Button_Decline");
+    await until("the end", () => page.evaluate(() => window.ampacity.stats().exited));
+    const ended = await page.evaluate(() => ({
+      text: document.getElementById("status").textContent,
+      canvas: getComputedStyle(document.getElementById("screen")).visibility,
+    }));
+    expect(/has ended/.test(ended.text), `the page says ${JSON.stringify(ended.text)}`);
+    expectEqual(ended.canvas, "hidden", "the canvas after the end");
+    const before = await page.evaluate(() => window.ampacity.stats());
+    await page.touchscreen.tap(200, 400);
+    await page.keyboard.press("Escape");
+    await sleep(300);
+    const after = await page.evaluate(() => window.ampacity.stats());
+    expectEqual([after.frames, after.frameCallbacks], [before.frames, before.frameCallbacks], "frames after the end");
+    expect(!after.frameRequested && !after.timerSet, "a frame or timer is pending after the end");
+  });
+});
+
+// The store pop-up by system: Android's opens Google Play, iOS's the App Store, and any other
+// offers both.
+const storeCases = [
+  { profile: profiles.android, opens: "https://play.google.com/store/apps/details?id=com.torvane.voltagedrop" },
+  { profile: profiles.phone, opens: "https://apps.apple.com/app/id1480213385" },
+  { profile: { ...profiles.phone, name: "other system", userAgent: "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/126.0 Safari/537.36" },
+    choice: ["App Store", "Google Play"] },
+];
+for (const c of storeCases) {
+  test(`${c.profile.name}: an app of the maker's list opens its store ${c.opens ? "page" : "choice"}`, async () => {
+    await withBrowser({}, async ({ browser, site }) => {
+      const page = await openPage(browser, c.profile);
+      await start(page, site.url);
+      await acceptTerms(page);
+      await tapText(page, "More Electrical Apps");
+      await tapText(page, "Voltage Drop Calculator");
+      const requests = await until("the store request", async () => {
+        const r = (await driveOk(page, { cmd: "native" })).requests.filter((q) => q.kind === "store_popup");
+        return r.length ? r : null;
+      });
+      expectEqual([requests[0].ios, requests[0].android], ["1480213385", "com.torvane.voltagedrop"], "the store ids");
+      if (c.opens) {
+        await browser.waitForTarget((t) => t.url() === c.opens, { timeout: 10000 });
+      } else {
+        const labels = await until("the store choice", () => page.$$eval(".store-choice button", (b) => b.map((x) => x.textContent)));
+        expectEqual(labels.slice(0, 2), c.choice, "the choice's buttons");
+        const tab = browser.waitForTarget((t) => t.url() === "https://apps.apple.com/app/id1480213385", { timeout: 10000 });
+        await page.tap(".store-choice button");  // the App Store
+        await tab;
+        expect((await page.$(".store-choice")) === null, "the choice stays after a store was chosen");
+      }
+    });
+  });
+}
+
 function profiles_ratio(profile) {
   return profile.viewport.deviceScaleFactor;
 }
