@@ -33,6 +33,8 @@
   const stats = {
     frameCallbacks: 0,   // animation frames run
     frameWork: [],       // their durations in ms (the last 4000)
+    drawWork: [],        // of which drawing the frame
+    presentWork: [],     // and putting its damaged rectangles on the canvas
     firstFrameMs: null,  // from navigation to the first frame drawn
     timers: 0,
     persisted: 0,        // copies of the documents folder to IndexedDB completed
@@ -163,7 +165,13 @@
     const work = performance.now() - start;
     stats.frameCallbacks++;
     stats.frameWork.push(work);
-    if (stats.frameWork.length > 4000) stats.frameWork.shift();
+    stats.drawWork.push(Module._ampacity_last_draw_ms());
+    stats.presentWork.push(Module._ampacity_last_present_ms());
+    if (stats.frameWork.length > 4000) {
+      stats.frameWork.shift();
+      stats.drawWork.shift();
+      stats.presentWork.shift();
+    }
     if (stats.firstFrameMs === null && Module._ampacity_presented() > 0) {
       stats.firstFrameMs = performance.now();
       status.style.display = "none";
@@ -326,6 +334,8 @@
       presented: started ? Module._ampacity_presented() : 0,
       frameCallbacks: stats.frameCallbacks,
       frameWork: stats.frameWork.slice(),
+      drawWork: stats.drawWork.slice(),
+      presentWork: stats.presentWork.slice(),
       firstFrameMs: stats.firstFrameMs,
       timers: stats.timers,
       persisted: stats.persisted,

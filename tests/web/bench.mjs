@@ -87,14 +87,17 @@ async function frames(page, act) {
   await act();
   await sleep(100);
   await settle(page, { timeout: 30000 });
-  const work = (await page.evaluate(() => window.ampacity.stats())).frameWork;
-  return work.slice(from);
+  const s = await page.evaluate(() => window.ampacity.stats());
+  return { work: s.frameWork.slice(from), draw: s.drawWork.slice(from), present: s.presentWork.slice(from) };
 }
 
 function report(what, rate, all) {
-  const flat = all.flat();
+  const flat = all.flatMap((r) => r.work);
+  const draw = all.flatMap((r) => r.draw);
+  const present = all.flatMap((r) => r.present);
   console.log(`${what}, CPU x${rate}: ${flat.length} frames over ${all.length} runs, median ${ms(median(flat))}, ` +
-              `worst ${ms(Math.max(...flat))}`);
+              `worst ${ms(Math.max(...flat))} (drawing: median ${ms(median(draw))}, worst ${ms(Math.max(...draw))}; ` +
+              `to the canvas: median ${ms(median(present))}, worst ${ms(Math.max(...present))})`);
 }
 
 async function animations(browser, site, rate) {

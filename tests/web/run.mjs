@@ -44,6 +44,24 @@ async function persisted(page) {
     page.evaluate(() => !window.ampacity.persisting() && window.ampacity.stats().persisted > 0));
 }
 
+// Strongly red and strongly blue pixels of the canvas within a box of content units.
+async function redAndBlue(page, box) {
+  const geometry = await page.evaluate(() => window.ampacity.geometry());
+  const area = {
+    x: Math.round(geometry.offset_x + box.x * geometry.scale), y: Math.round(geometry.offset_y + box.y * geometry.scale),
+    w: Math.round(box.w * geometry.scale), h: Math.round(box.h * geometry.scale),
+  };
+  return page.evaluate((a) => {
+    const data = document.getElementById("screen").getContext("2d").getImageData(a.x, a.y, a.w, a.h).data;
+    let red = 0, blue = 0;
+    for (let i = 0; i < data.length; i += 4) {
+      if (data[i] > 180 && data[i + 1] < 90 && data[i + 2] < 90) red++;
+      if (data[i + 2] > 180 && data[i + 1] < 90 && data[i] < 90) blue++;
+    }
+    return { red, blue };
+  }, area);
+}
+
 // How much of the canvas is drawn: distinct colours in a grid of samples.
 async function canvasColours(page) {
   return page.evaluate(() => {
@@ -75,6 +93,11 @@ for (const key of ["phone", "android"]) {
       expect(terms && terms.visible, "the terms window is not shown");
       expect(await findText(page, "Terms and Conditions"), "the terms' caption is not drawn");
       expect((await canvasColours(page)) > 8, "the canvas looks blank");
+      // The colours come out as drawn: Decline's icon is red on the canvas (not blue, as with
+      // the frame's byte order taken for the canvas's).
+      const decline = await widget(page, "Button_Decline");
+      const icon = await redAndBlue(page, { ...decline.bounds, w: decline.bounds.w / 3 });
+      expect(icon.red > 50 && icon.blue < 5, `Decline's icon: ${JSON.stringify(icon)} red and blue pixels`);
       const s = await state(page);
       expectEqual(s.settings.TC_Accepted, false, "TC_Accepted");
       const analytics = await driveOk(page, { cmd: "analytics" });

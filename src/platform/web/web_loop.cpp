@@ -4,6 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#ifdef __wasm_simd128__
+#include <wasm_simd128.h>
+#endif
 
 #include "platform/time.hpp"
 
@@ -92,11 +97,16 @@ void Web_Loop::frame(double now_ms) {
   frame_requested_ = false;
   if (stopped_) return;
   catch_up(now_ms);
+  last_draw_ms_ = last_present_ms_ = 0;
   if (dirty_ || stage_.wants_every_frame()) {
+    const double began = emscripten_get_now();
     backend_.render(stage_);
     ++frames_;
     dirty_ = false;
+    const double drawn = emscripten_get_now();
     present();
+    last_draw_ms_ = drawn - began;
+    last_present_ms_ = emscripten_get_now() - drawn;
   }
   schedule();
 }
@@ -126,7 +136,7 @@ void Web_Loop::schedule() {
 
 void Web_Loop::present() {
   // Only what the drawing changed goes to the canvas, each rectangle turned from the frame's
-  // 0xAARRGGBB words into the canvas's R, G, B, A bytes (opaque).
+  // 0xAARRGGBB words (B, G, R, A in memory) into the canvas's R, G, B, A bytes, opaque.
   const raster::Pixmap& frame = backend_.frame();
   const auto& damage = backend_.last_damage();
   if (damage.empty()) return;
@@ -138,7 +148,18 @@ void Web_Loop::present() {
     unsigned char* out = rgba_.data();
     for (int y = c.y; y < c.y + c.h; ++y) {
       const std::uint32_t* row = frame.row(y) + c.x;
-      for (int x = 0; x < c.w; ++x) {
+      int x = 0;
+#ifdef __wasm_simd128__
+      // Four pixels a step: swap the first and third byte of each, alpha set.
+      const v128_t opaque = wasm_i32x4_splat(static_cast<std::int32_t>(0xFF000000u));
+      for (; x + 4 <= c.w; x += 4) {
+        const v128_t v = wasm_v128_load(row + x);
+        const v128_t swapped = wasm_i8x16_shuffle(v, v, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+        wasm_v128_store(out, wasm_v128_or(swapped, opaque));
+        out += 16;
+      }
+#endif
+      for (; x < c.w; ++x) {
         const std::uint32_t v = row[x];
         out[0] = static_cast<unsigned char>(v >> 16);
         out[1] = static_cast<unsigned char>(v >> 8);

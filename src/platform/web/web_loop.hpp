@@ -38,6 +38,9 @@ class Web_Loop {
   // Frames drawn, and frames whose drawing changed pixels on the canvas.
   std::uint64_t frames() const { return frames_; }
   std::uint64_t presented() const { return presented_; }
+  // What the last frame spent drawing the stage into the frame and putting it on the canvas.
+  double last_draw_ms() const { return last_draw_ms_; }
+  double last_present_ms() const { return last_present_ms_; }
 
  private:
   // Brings the stage's clock up to the page's time (at most 100 ms a step, as the desktop).
@@ -56,6 +59,8 @@ class Web_Loop {
   double last_ms_ = -1;
   std::uint64_t frames_ = 0;
   std::uint64_t presented_ = 0;
+  double last_draw_ms_ = 0;
+  double last_present_ms_ = 0;
   std::vector<unsigned char> rgba_;  // one damaged rectangle in the canvas's byte order
   // Touch state: the one finger the app follows, as the desktop's mouse.
   bool touching_ = false;

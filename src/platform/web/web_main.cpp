@@ -93,6 +93,10 @@ EMSCRIPTEN_KEEPALIVE const char* ampacity_drive(const char* line) {
 EMSCRIPTEN_KEEPALIVE double ampacity_frames() { return page ? static_cast<double>(page->loop->frames()) : 0; }
 EMSCRIPTEN_KEEPALIVE double ampacity_presented() { return page ? static_cast<double>(page->loop->presented()) : 0; }
 
+// The last frame's drawing and presenting times (ms).
+EMSCRIPTEN_KEEPALIVE double ampacity_last_draw_ms() { return page ? page->loop->last_draw_ms() : 0; }
+EMSCRIPTEN_KEEPALIVE double ampacity_last_present_ms() { return page ? page->loop->last_present_ms() : 0; }
+
 // How content units map to the canvas's device pixels, as JSON (valid until the next call).
 EMSCRIPTEN_KEEPALIVE const char* ampacity_geometry() {
   if (!page) return "{}";
