@@ -36,6 +36,8 @@
     drawWork: [],        // of which drawing the frame
     presentWork: [],     // and putting its damaged rectangles on the canvas
     firstFrameMs: null,  // from navigation to the first frame drawn
+    runtimeMs: null,     // to the module compiled and its files loaded
+    startedMs: null,     // to the app built (its start-up run)
     timers: 0,
     persisted: 0,        // copies of the documents folder to IndexedDB completed
   };
@@ -221,10 +223,17 @@
     exitApp: exitApp,
     documentsWritten: persist,
     started: () => {
+      stats.startedMs = performance.now();
       started = true;
       armBackKey();
       persist();  // what the start-up wrote (a first start's settings file)
       startResolve();
+      // The first frame at once: the browser shows it with its next paint, with no wait for
+      // an animation frame of a page still loading.
+      if (frameHandle) {
+        cancelAnimationFrame(frameHandle);
+        runFrame();
+      }
     },
     failed: (reason) => {
       status.textContent = "Conductor Ampacity cannot start: " + reason;
@@ -337,6 +346,8 @@
       drawWork: stats.drawWork.slice(),
       presentWork: stats.presentWork.slice(),
       firstFrameMs: stats.firstFrameMs,
+      runtimeMs: stats.runtimeMs,
+      startedMs: stats.startedMs,
       timers: stats.timers,
       persisted: stats.persisted,
       frameRequested: frameHandle !== 0,
@@ -363,6 +374,7 @@
       });
     }],
     onAbort: (what) => page.failed(String(what)),
+    onRuntimeInitialized: () => { stats.runtimeMs = performance.now(); },
   };
 
   if ("serviceWorker" in navigator && location.protocol !== "file:") {

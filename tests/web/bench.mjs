@@ -3,7 +3,7 @@
 // the page measures them) through the list slide and the keypad rising, on the phone
 // profile at the normal CPU and slowed 4x by Chromium's emulation.
 //
-//   node tests/web/bench.mjs [SITE_DIR] [--runs N]
+//   node tests/web/bench.mjs [SITE_DIR] [--runs N] [--first-frame]   (--first-frame: no animations)
 import { readFileSync, readdirSync, statSync } from "node:fs";
 import { dirname, join, relative, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -73,11 +73,14 @@ async function firstFrame(browser, site, rate) {
     await page.setViewport(profiles.phone.viewport);
     await throttled(page, rate);
     await start(page, site.url, { timeout: 60000 });
-    figures.push(await page.evaluate(() => window.ampacity.stats().firstFrameMs));
+    figures.push(await page.evaluate(() => window.ampacity.stats()));
     await context.close();
   }
-  console.log(`first frame from navigation, CPU x${rate}: median ${ms(median(figures))}, ` +
-              `worst ${ms(Math.max(...figures))} (${runs} fresh loads)`);
+  const of = (key) => figures.map((f) => f[key]);
+  console.log(`first frame from navigation, CPU x${rate}: median ${ms(median(of("firstFrameMs")))}, ` +
+              `worst ${ms(Math.max(...of("firstFrameMs")))} (${runs} fresh loads; median module compiled and ` +
+              `files loaded at ${ms(median(of("runtimeMs")))}, app built at ${ms(median(of("startedMs")))}, ` +
+              `the first frame's own drawing ${ms(median(figures.map((f) => f.drawWork[0])))})`);
 }
 
 // The frame callbacks' durations from `act` until the app is still again.
@@ -134,7 +137,7 @@ const chromium = await launch();
 try {
   for (const rate of [1, 4]) {
     await firstFrame(chromium.browser, site, rate);
-    await animations(chromium.browser, site, rate);
+    if (!args.includes("--first-frame")) await animations(chromium.browser, site, rate);
   }
 } finally {
   await chromium.close();

@@ -30,11 +30,20 @@ export function serve(root, port = 0) {
         return;
       }
       if ((await stat(file).catch(() => null))?.isDirectory()) file = join(file, "index.html");
-      const body = await readFile(file);
-      response.writeHead(200, {
+      const info = await stat(file);
+      // Validators as web servers give them: a copy that is current costs no body.
+      const tag = `"${info.size.toString(16)}-${Math.floor(info.mtimeMs).toString(16)}"`;
+      const headers = {
         "Content-Type": types[extname(file)] || "application/octet-stream",
         "Cache-Control": "no-cache",
-      });
+        "ETag": tag,
+      };
+      if (request.headers["if-none-match"] === tag) {
+        response.writeHead(304, headers).end();
+        return;
+      }
+      const body = await readFile(file);
+      response.writeHead(200, headers);
       response.end(request.method === "HEAD" ? undefined : body);
     } catch {
       response.writeHead(404, { "Content-Type": "text/plain" }).end("not found\n");
