@@ -33,7 +33,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Start_Up.hpp"
-#include "platform/testing/app_session.hpp"
+#include "platform/host/app_session.hpp"
 #include "platform/testing/ui_harness.hpp"
 
 extern char** environ;

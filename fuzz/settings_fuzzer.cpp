@@ -19,7 +19,7 @@
 
 namespace {
 
-struct Quiet_Console : platform::Console {
+struct Quiet_Console : Save_Me_Log {
   void line(const std::string&) override {}
 };
 

@@ -6,6 +6,20 @@
 #include "widgets/widgets.hpp"
 #include "Scripts/Keyboard.hpp"
 
+namespace {
+
+// Save_Me's report lines, written to the session's console.
+class Console_Log final : public Save_Me_Log {
+ public:
+  explicit Console_Log(platform::Console& console) : Console_(console) {}
+  void line(const std::string& text) override { Console_.line(text); }
+
+ private:
+  platform::Console& Console_;
+};
+
+}  // namespace
+
 App::App(platform::App_Context& context) : Context_(context) {}
 
 App::~App() {
@@ -18,7 +32,9 @@ App::~App() {
 }
 
 void App::Load_Save_Me() {
-  if (!Save_Me_) Save_Me_ = std::make_unique<::Save_Me>(Context_.documents_dir, Context_.console);
+  if (Save_Me_) return;
+  Save_Me_Log_ = std::make_unique<Console_Log>(Context_.console);
+  Save_Me_ = std::make_unique<::Save_Me>(Context_.documents_dir, *Save_Me_Log_);
 }
 
 void App::Load_Toolkit() {

@@ -33,11 +33,12 @@
 #include "platform/scene_manager.hpp"
 #include "platform/services.hpp"
 #include "platform/stage.hpp"
-#include "platform/testing/app_session.hpp"
+#include "platform/host/app_session.hpp"
 
 class Functions;
 class Keyboard;
 class Save_Me;
+class Save_Me_Log;
 namespace widgets {
 class Toolkit;
 }
@@ -86,6 +87,7 @@ class App : public platform::Hosted_App {
  private:
   platform::App_Context& Context_;
   // Destroyed in reverse order: Keyboard, Functions, then the toolkit, then Save_Me.
+  std::unique_ptr<Save_Me_Log> Save_Me_Log_;  // Save_Me's lines to the session's console
   std::unique_ptr<::Save_Me> Save_Me_;
   std::unique_ptr<widgets::Toolkit> Toolkit_;
   std::unique_ptr<::Functions> Functions_;

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/device_presets.hpp"
+
 namespace {
 
 constexpr int max_screen_side = 16384;
@@ -19,19 +21,6 @@ bool parse_screen(const std::string& text, int& w, int& h) {
   if (!parse_int(text.substr(0, x), w) || !parse_int(text.substr(x + 1), h)) return false;
   return w > 0 && h > 0 && w <= max_screen_side && h <= max_screen_side;
 }
-
-struct Device_Preset {
-  const char* name;
-  int width;
-  int height;
-};
-
-// Screens of the three shapes the layout is checked on.
-constexpr Device_Preset device_presets[] = {
-    {"2x3", 640, 960},    // exactly the content area's shape: no strips
-    {"9x16", 720, 1280},  // taller: strips above and below
-    {"3x4", 768, 1024},   // wider: strips left and right
-};
 
 }  // namespace
 
@@ -76,18 +65,13 @@ Parsed_App_Options Parse_App_Options(const std::vector<std::string>& args) {
           return result;
         }
       } else {
-        bool found = false;
-        for (const auto& p : device_presets) {
-          if (v == p.name) {
-            o.Screen_Width = p.width;
-            o.Screen_Height = p.height;
-            found = true;
-          }
-        }
-        if (!found) {
-          result.Error = "--device wants 2x3, 9x16 or 3x4, got '" + v + "'";
+        const platform::Device_Preset* preset = platform::find_device_preset(v);
+        if (preset == nullptr) {
+          result.Error = "--device wants " + platform::device_preset_names() + ", got '" + v + "'";
           return result;
         }
+        o.Screen_Width = preset->width;
+        o.Screen_Height = preset->height;
       }
     } else if (arg == "--documents") {
       if (!value(v)) return result;
@@ -148,7 +132,9 @@ std::string Usage_Text(const std::string& program) {
          "\n"
          "Options of every mode:\n"
          "  --screen WxH        screen size in device pixels (640x960)\n"
-         "  --device NAME       screen preset: 2x3 (640x960), 9x16 (720x1280), 3x4 (768x1024)\n"
+         "  --device NAME       screen preset: " +
+         platform::device_preset_list() +
+         "\n"
          "  --documents DIR     the documents folder (holds User_Settings.json)\n"
          "  --resources DIR     the resource folder\n"
          "  --ui-language TEXT  the device's UI language, e.g. es\n"

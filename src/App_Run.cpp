@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "App_Options.hpp"
-#include "platform/driver.hpp"
 
 namespace {
 
@@ -17,7 +16,7 @@ int Bad_Options(const std::string& program, const std::string& reason) {
 
 }  // namespace
 
-int Run_Mode(int argc, char** argv, const platform::App_Builder& build) {
+int Run_Mode(int argc, char** argv, const platform::App_Identity& identity, const platform::App_Builder& build) {
   const std::string program = argc > 0 && argv[0] ? std::filesystem::path(argv[0]).filename().string() : "ampacity";
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
@@ -31,19 +30,23 @@ int Run_Mode(int argc, char** argv, const platform::App_Builder& build) {
 
   namespace fs = std::filesystem;
   std::error_code ec;
-  std::string resources = options.Resources_Dir.value_or(platform::sdl::find_resources_dir(argc > 0 ? argv[0] : ""));
+  std::string resources = options.Resources_Dir.value_or(
+      platform::sdl::find_resources_dir(argc > 0 ? argv[0] : "", identity.share_folder));
   if (options.Resources_Dir && !fs::is_directory(resources, ec)) {
     return Bad_Options(program, "--resources: no folder " + resources);
   }
   if (resources.empty()) std::cerr << program << ": no resource folder found; images and fonts will be missing\n";
 
   std::string documents = options.Documents_Dir.value_or("");
-  if (documents.empty() && !options.Documents_Dir) documents = platform::sdl::default_documents_dir();
+  if (documents.empty() && !options.Documents_Dir) {
+    documents = platform::sdl::default_documents_dir(identity.maker, identity.name);
+  }
   if (documents.empty()) return Bad_Options(program, "no documents folder; give --documents DIR");
   fs::create_directories(documents, ec);
   if (!fs::is_directory(documents, ec)) return Bad_Options(program, "--documents: cannot use folder " + documents);
 
   platform::Session_Options session_options;
+  session_options.identity = identity;
   session_options.screen_width = options.Screen_Width;
   session_options.screen_height = options.Screen_Height;
   session_options.headless = options.Mode != App_Mode::Window;
@@ -73,22 +76,17 @@ int Run_Mode(int argc, char** argv, const platform::App_Builder& build) {
     case App_Mode::Headless:
       if (options.Exit_After_First_Frame) {
         // The first frame step of the fade into the menu, drawn as the window would show it.
-        session->stage().advance(platform::frame_ms);
-        session->backend().render(session->stage());
+        session->run_first_frame();
         return 0;
       }
-      session->stage().advance(options.Advance_Ms);
-      session->stage().collect_garbage();
-      if (options.Screenshot && !session->screenshot(*options.Screenshot, error)) {
+      if (!session->run_headless(options.Advance_Ms, options.Screenshot, error)) {
         std::cerr << program << ": " << error << "\n";
         return 1;
       }
       return 0;
-    case App_Mode::Drive: {
-      platform::Driver driver(*session);
-      driver.run(std::cin, std::cout);
+    case App_Mode::Drive:
+      session->run_driver(std::cin, std::cout);
       return 0;
-    }
   }
   return 0;
 }

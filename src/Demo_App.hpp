@@ -5,6 +5,6 @@
 
 #include <memory>
 
-#include "platform/testing/app_session.hpp"
+#include "platform/host/app_session.hpp"
 
 std::unique_ptr<platform::Hosted_App> Build_Demo_App(platform::App_Context& context);

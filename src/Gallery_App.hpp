@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "platform/testing/app_session.hpp"
+#include "platform/host/app_session.hpp"
 #include "widgets/gallery.hpp"
 
 std::unique_ptr<platform::Hosted_App> Build_Gallery_App(platform::App_Context& context, widgets::Gallery_Page page);

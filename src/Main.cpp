@@ -29,5 +29,5 @@ int main(int argc, char** argv) {
     args.push_back(argv[i]);
   }
   args.push_back(nullptr);
-  return Run_Mode(static_cast<int>(args.size()) - 1, args.data(), build);
+  return Run_Mode(static_cast<int>(args.size()) - 1, args.data(), Ampacity_Identity(), build);
 }

@@ -5,6 +5,17 @@
 #include "widgets/toolkit.hpp"
 #include "Scripts/Conductor_Ampacity.hpp"
 
+const platform::App_Identity& Ampacity_Identity() {
+  static const platform::App_Identity identity{
+      .maker = "Torvane",
+      .name = "Conductor Ampacity",
+      .share_folder = "conductor-ampacity",
+      .window_title = "Conductor Ampacity",
+      .web_view_helper = "ampacity-webview",
+  };
+  return identity;
+}
+
 const char* Analytics_Key_For(const std::string& platform_name) {
   return platform_name == "Android" ? Build_Settings::Analytics_Key_Android : Build_Settings::Analytics_Key_Other;
 }

@@ -5,7 +5,13 @@
 #include <string>
 
 #include "App.hpp"
-#include "platform/testing/app_session.hpp"
+#include "platform/app_identity.hpp"
+#include "platform/host/app_session.hpp"
+
+// Who the app is to the platform: the preference folder "Torvane/Conductor Ampacity", the
+// installed share folder "conductor-ampacity", the window title and the web view helper
+// "ampacity-webview".
+const platform::App_Identity& Ampacity_Identity();
 
 // The analytics key for a system name: the Android key for "Android", the other key else.
 const char* Analytics_Key_For(const std::string& platform_name);

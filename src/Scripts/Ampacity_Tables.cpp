@@ -119,35 +119,43 @@ const Correction_Factor_Tables& Correction_Factors() {
   return Tables;
 }
 
-bool Is_Fahrenheit(std::string_view Temperature) { return Temperature == "Fahrenheit"; }
-
-const std::array<std::string, 3>& Rating_Captions(std::string_view Temperature) {
-  static const std::array<std::string, 3> Celsius = {"60° C", "75° C", "90° C"};
-  static const std::array<std::string, 3> Fahrenheit = {"140° F", "167° F", "194° F"};
-  return Is_Fahrenheit(Temperature) ? Fahrenheit : Celsius;
+Temperature_Scale Scale_Of_Setting(std::string_view Temperature) {
+  return Temperature == "Fahrenheit" ? Temperature_Scale::Fahrenheit : Temperature_Scale::Celsius;
 }
 
-int Rating_Choice_Of(std::string_view Temperature, std::string_view Caption) {
-  const auto& Captions = Rating_Captions(Temperature);
+Conductor_Material Material_Of_Caption(std::string_view Caption, const Language_Table& Language) {
+  return Caption == Language.Entry(Language_Entry::Copper) ? Conductor_Material::Copper
+                                                           : Conductor_Material::Aluminum;
+}
+
+const std::array<std::string, 3>& Rating_Captions(Temperature_Scale Scale) {
+  static const std::array<std::string, 3> Celsius = {"60° C", "75° C", "90° C"};
+  static const std::array<std::string, 3> Fahrenheit = {"140° F", "167° F", "194° F"};
+  return Scale == Temperature_Scale::Fahrenheit ? Fahrenheit : Celsius;
+}
+
+int Rating_Choice_Of(Temperature_Scale Scale, std::string_view Caption) {
+  const auto& Captions = Rating_Captions(Scale);
   for (std::size_t Index = 0; Index < Captions.size(); ++Index) {
     if (Captions[Index] == Caption) return static_cast<int>(Index) + 1;
   }
   return 0;
 }
 
-std::string_view Unit_Suffix(std::string_view Temperature) {
-  return Is_Fahrenheit(Temperature) ? "° F" : "° C";
+std::string_view Unit_Suffix(Temperature_Scale Scale) {
+  return Scale == Temperature_Scale::Fahrenheit ? "° F" : "° C";
 }
 
-double Default_Ambient(std::string_view Temperature) {
-  return Is_Fahrenheit(Temperature) ? 86.0 : 30.0;
+double Default_Ambient(Temperature_Scale Scale) {
+  return Scale == Temperature_Scale::Fahrenheit ? 86.0 : 30.0;
 }
 
-Sizing_Outcome Size_Conductor(const Sizing_Input& Input, const Language_Table& Language) {
+Sizing_Outcome Size_Conductor(const Sizing_Input& Input) {
   Sizing_Outcome Outcome;
   const Correction_Factor_Tables& Factors = Correction_Factors();
-  const auto& Bands = Is_Fahrenheit(Input.Temperature) ? Factors.Fahrenheit : Factors.Celsius;
-  const double T = Input.Ambient.value_or(Default_Ambient(Input.Temperature));
+  const auto& Bands =
+      Input.Scale == Temperature_Scale::Fahrenheit ? Factors.Fahrenheit : Factors.Celsius;
+  const double T = Input.Ambient.value_or(Default_Ambient(Input.Scale));
 
   const Correction_Band* Band = Find_Band(Bands, T);
   std::optional<double> Factor;
@@ -166,7 +174,7 @@ Sizing_Outcome Size_Conductor(const Sizing_Input& Input, const Language_Table& L
 
   const Ampacity_Table_Record& Table = Ampacity_Table();
   const Ampacity_Material& Material =
-      Input.Material == Language.Entry(59) ? Table.Copper : Table.Aluminum;
+      Input.Material == Conductor_Material::Copper ? Table.Copper : Table.Aluminum;
   const Ampacity_Column& Column =
       Material.Columns[static_cast<std::size_t>(Input.Rating_Choice - 1)];
 
@@ -179,7 +187,7 @@ Sizing_Outcome Size_Conductor(const Sizing_Input& Input, const Language_Table& L
       Outcome.Corrected_Ampacity = Corrected;
       Outcome.Factor = *Factor;
       Outcome.Ambient = T;
-      Outcome.Unit_Suffix = std::string(Unit_Suffix(Input.Temperature));
+      Outcome.Unit_Suffix = std::string(Unit_Suffix(Input.Scale));
       return Outcome;
     }
   }
@@ -190,21 +198,22 @@ Sizing_Outcome Size_Conductor(const Sizing_Input& Input, const Language_Table& L
 std::string Compose_Result_Text(const Sizing_Outcome& Outcome, std::string_view Material_Text,
                                 std::string_view Rating_Caption, double Current,
                                 const Language_Table& Language) {
+  using enum Language_Entry;
   std::string Text;
-  Text += Language.Entry(76);
+  Text += Language.Entry(Results_Heading);
   Text += "||";
-  Text += Language.Entry(77) + Outcome.Conductor + "|";
-  Text += Language.Entry(78) + Number_To_Text(Outcome.Table_Ampacity) + "|";
-  Text += Language.Entry(79) + Number_To_Text(Outcome.Corrected_Ampacity) + "||";
-  Text += Language.Entry(80) + "|";
-  Text += Language.Entry(81);
+  Text += Language.Entry(Results_Size_Label) + Outcome.Conductor + "|";
+  Text += Language.Entry(Results_Table_Ampacity_Label) + Number_To_Text(Outcome.Table_Ampacity) + "|";
+  Text += Language.Entry(Results_Corrected_Ampacity_Label) + Number_To_Text(Outcome.Corrected_Ampacity) + "||";
+  Text += Language.Entry(Results_Inputs_Heading) + "|";
+  Text += Language.Entry(Results_Material_Label);
   Text += Material_Text;
   Text += "|";
-  Text += Language.Entry(82);
+  Text += Language.Entry(Results_Rating_Label);
   Text += Rating_Caption;
   Text += "|";
-  Text += Language.Entry(83) + Number_To_Text(Current) + "|";
-  Text += Language.Entry(84) + Number_To_Text(Outcome.Ambient) + Outcome.Unit_Suffix + "|";
-  Text += Language.Entry(85) + Number_To_Text(Outcome.Factor);
+  Text += Language.Entry(Results_Current_Label) + Number_To_Text(Current) + "|";
+  Text += Language.Entry(Results_Ambient_Label) + Number_To_Text(Outcome.Ambient) + Outcome.Unit_Suffix + "|";
+  Text += Language.Entry(Results_Factor_Label) + Number_To_Text(Outcome.Factor);
   return Text;
 }

@@ -50,26 +50,35 @@ struct Correction_Factor_Tables {
 
 const Correction_Factor_Tables& Correction_Factors();
 
-// True when the settings' Temperature value selects the Fahrenheit scale ("Fahrenheit");
-// every other value selects Celsius.
-bool Is_Fahrenheit(std::string_view Temperature);
+// The two materials and the two temperature scales of the rule. Screens and tools turn what
+// the user chose (a caption, a settings text, an option) into these at their edge.
+enum class Conductor_Material { Copper, Aluminum };
+enum class Temperature_Scale { Celsius, Fahrenheit };
+
+// The scale that a settings Temperature value names: "Fahrenheit" is Fahrenheit, every
+// other value Celsius.
+Temperature_Scale Scale_Of_Setting(std::string_view Temperature);
+
+// The material that a material choice's caption names: copper exactly when it is the
+// table's copper entry (the first material choice); any other text is aluminum.
+Conductor_Material Material_Of_Caption(std::string_view Caption, const Language_Table& Language);
 
 // The three rating captions of a scale, first choice first: "60° C" "75° C" "90° C", or
 // "140° F" "167° F" "194° F".
-const std::array<std::string, 3>& Rating_Captions(std::string_view Temperature);
+const std::array<std::string, 3>& Rating_Captions(Temperature_Scale Scale);
 
 // The rating choice (1 to 3) whose caption on this scale is Caption; 0 when none is.
-int Rating_Choice_Of(std::string_view Temperature, std::string_view Caption);
+int Rating_Choice_Of(Temperature_Scale Scale, std::string_view Caption);
 
 // The unit suffix of a scale: "° C" or "° F".
-std::string_view Unit_Suffix(std::string_view Temperature);
+std::string_view Unit_Suffix(Temperature_Scale Scale);
 
 // The ambient temperature used when none is entered: 30 (Celsius) or 86 (Fahrenheit).
-double Default_Ambient(std::string_view Temperature);
+double Default_Ambient(Temperature_Scale Scale);
 
 struct Sizing_Input {
-  std::string Temperature;         // the settings' Temperature value
-  std::string Material;            // the material choice's text; entry 59 means copper
+  Temperature_Scale Scale = Temperature_Scale::Celsius;
+  Conductor_Material Material = Conductor_Material::Copper;
   int Rating_Choice = 0;           // 1, 2 or 3: 60, 75 or 90 °C
   double Current = 0.0;            // required current in amperes
   std::optional<double> Ambient;   // degrees on the chosen scale; none uses the default
@@ -91,11 +100,10 @@ struct Sizing_Outcome {
 // The sizing rule: the first row of the chosen column whose ampacity times the ambient
 // correction factor is at least the required current. No factor when no band holds the
 // ambient temperature, the band has no factor for the rating, or the rating choice is not
-// 1 to 3; no conductor when no row reaches the current. Language gives entry 59, the text
-// that selects copper.
-Sizing_Outcome Size_Conductor(const Sizing_Input& Input, const Language_Table& Language);
+// 1 to 3; no conductor when no row reaches the current.
+Sizing_Outcome Size_Conductor(const Sizing_Input& Input);
 
-// The twelve-line result text of a found outcome, lines joined by "|": entries 76 to 85 of
+// The twelve-line result text of a found outcome, lines joined by "|": the results entries of
 // Language with the size, ampacities, material text, rating caption, current, ambient with
 // its suffix and the factor, numbers written by Number_To_Text.
 std::string Compose_Result_Text(const Sizing_Outcome& Outcome, std::string_view Material_Text,

@@ -111,48 +111,61 @@ class Conductor_Ampacity : public platform::Scene {
     }
 
     // 3. The scale, and with it the rating list and the ambient help text.
-    Temperature_ = Read_Temperature();
+    Scale_ = Scale_Of_Setting(Read_Temperature());
     Material_List_ = std::make_shared<widgets::List_Record>();
-    for (int entry : {59, 60}) Material_List_->items.push_back(Unmarked_Item(language.Entry(entry)));
+    for (Language_Entry entry : {Language_Entry::Copper, Language_Entry::Aluminum})
+      Material_List_->items.push_back(Unmarked_Item(language.Entry(entry)));
     Rating_List_ = std::make_shared<widgets::List_Record>();
-    for (const std::string& caption : Rating_Captions(Temperature_)) Rating_List_->items.push_back(Unmarked_Item(caption));
-    Ambient_Help_Text_ = language.Entry(Is_Fahrenheit(Temperature_) ? 70 : 69);
+    for (const std::string& caption : Rating_Captions(Scale_)) Rating_List_->items.push_back(Unmarked_Item(caption));
+    Ambient_Help_Text_ =
+        language.Entry(Scale_ == Temperature_Scale::Fahrenheit ? Language_Entry::Ambient_Help_Fahrenheit
+                                                               : Language_Entry::Ambient_Help_Celsius);
 
     // 4. The bottom row.
     const float row_top = visible.y + visible.h - Bottom_Row_Rise;
-    Back_ = Make_Button(view, "Button_Back", language.Entry(50), 10, 0, row_top, std::nullopt,
+    Back_ = Make_Button(view, "Button_Back", language.Entry(Language_Entry::Back_Button), 10, 0, row_top, std::nullopt,
                         platform::Align::left, [this](widgets::Button_Event&) { Go_Back(); });
-    Submit_ = Make_Button(view, "Button_Submit", language.Entry(52), 7, "center", row_top, Submit_Width,
-                          platform::Align::center, [this](widgets::Button_Event&) { Submit(); });
-    Help_ = Make_Button(view, "Button_Help", language.Entry(51), 43, Content_Width - Help_Width, row_top, Help_Width,
-                        platform::Align::left, [this](widgets::Button_Event&) {
-                          App_.Functions().Show_Help_Window({App_.Functions().Language->Entry(49)});
-                        });
+    Submit_ = Make_Button(view, "Button_Submit", language.Entry(Language_Entry::Submit_Button), 7, "center", row_top,
+                          Submit_Width, platform::Align::center, [this](widgets::Button_Event&) { Submit(); });
+    Help_ = Make_Button(
+        view, "Button_Help", language.Entry(Language_Entry::Help_Button), 43, Content_Width - Help_Width, row_top,
+        Help_Width, platform::Align::left, [this](widgets::Button_Event&) {
+          App_.Functions().Show_Help_Window({App_.Functions().Language->Entry(Language_Entry::Calculator_Help_Text)});
+        });
 
     // 5. The four selectors, evenly spaced between the logo and the bottom row.
     const Selector_Rows rows = Place_Selectors(visible.y, row_top);
-    Material_ = Make_Selector(view, "Button_Selection_Conductor_Material", language.Entry(53), rows.Top[0],
-                              [this](widgets::Button_Event& event) {
-                                const Language_Table& l = *App_.Functions().Language;
-                                App_.Functions().Show_List_Window(
-                                    {Material_List_, Selector_Button(event), l.Entry(61), l.Entry(57), l.Entry(58)});
-                              });
-    Rating_ = Make_Selector(view, "Button_Selection_Temperature", language.Entry(54), rows.Top[1],
-                            [this](widgets::Button_Event& event) {
+    Material_ = Make_Selector(
+        view, "Button_Selection_Conductor_Material", language.Entry(Language_Entry::Material_Prompt), rows.Top[0],
+        [this](widgets::Button_Event& event) {
+          const Language_Table& l = *App_.Functions().Language;
+          App_.Functions().Show_List_Window(
+              {Material_List_, Selector_Button(event), l.Entry(Language_Entry::Material_Label),
+               l.Entry(Language_Entry::Material_Window_Caption), l.Entry(Language_Entry::Material_Window_Help)});
+        });
+    Rating_ = Make_Selector(view, "Button_Selection_Temperature", language.Entry(Language_Entry::Rating_Prompt),
+                            rows.Top[1], [this](widgets::Button_Event& event) {
                               const Language_Table& l = *App_.Functions().Language;
-                              App_.Functions().Show_List_Window(
-                                  {Rating_List_, Selector_Button(event), l.Entry(64), l.Entry(62), l.Entry(63)});
+                              App_.Functions().Show_List_Window({Rating_List_, Selector_Button(event),
+                                                                 l.Entry(Language_Entry::Rating_Label),
+                                                                 l.Entry(Language_Entry::Rating_Window_Caption),
+                                                                 l.Entry(Language_Entry::Rating_Window_Help)});
                             });
-    Current_ = Make_Selector(view, "flaIn", language.Entry(55), rows.Top[2], [this](widgets::Button_Event& event) {
-      const Language_Table& l = *App_.Functions().Language;
-      App_.Functions().Show_Input_Window({Selector_Button(event), l.Entry(67), l.Entry(65), l.Entry(66)});
-    });
-    Ambient_ = Make_Selector(view, "Button_Input_Ambient_Correction", language.Entry(56), rows.Top[3],
-                             [this](widgets::Button_Event& event) {
-                               const Language_Table& l = *App_.Functions().Language;
-                               App_.Functions().Show_Input_Window(
-                                   {Selector_Button(event), l.Entry(71), l.Entry(68), Ambient_Help_Text_});
-                             });
+    Current_ = Make_Selector(
+        view, "flaIn", language.Entry(Language_Entry::Current_Prompt), rows.Top[2],
+        [this](widgets::Button_Event& event) {
+          const Language_Table& l = *App_.Functions().Language;
+          App_.Functions().Show_Input_Window({Selector_Button(event), l.Entry(Language_Entry::Current_Label),
+                                              l.Entry(Language_Entry::Current_Window_Caption),
+                                              l.Entry(Language_Entry::Current_Window_Help)});
+        });
+    Ambient_ = Make_Selector(
+        view, "Button_Input_Ambient_Correction", language.Entry(Language_Entry::Ambient_Prompt), rows.Top[3],
+        [this](widgets::Button_Event& event) {
+          const Language_Table& l = *App_.Functions().Language;
+          App_.Functions().Show_Input_Window({Selector_Button(event), l.Entry(Language_Entry::Ambient_Label),
+                                              l.Entry(Language_Entry::Ambient_Window_Caption), Ambient_Help_Text_});
+        });
   }
 
   // Fully on screen: the main menu goes, so that it is built anew on the way back.
@@ -256,35 +269,35 @@ class Conductor_Ampacity : public platform::Scene {
     const std::optional<std::string> rating_caption = Selection_Text(*rating);
     const std::optional<double> current_value = Selection_Number(*current);
     if (!material_text || !rating_caption || !current_value) {
-      Show_Alert(73);
+      Show_Alert(Language_Entry::Alert_Missing_Input);
       return;
     }
 
     // 2. An empty ambient temperature becomes the scale's default, kept from now on; the
     //    selector's caption stays as it is.
-    if (Selection_Empty(*ambient)) (*ambient)["Selection"] = Whole_Number(Default_Ambient(Temperature_));
+    if (Selection_Empty(*ambient)) (*ambient)["Selection"] = Whole_Number(Default_Ambient(Scale_));
     const std::optional<double> ambient_value = Selection_Number(*ambient);
     if (!ambient_value) {
-      Show_Alert(74);
+      Show_Alert(Language_Entry::Alert_No_Factor);
       return;
     }
 
-    // 3. The sizing rule.
+    // 3. The sizing rule, on the material that the chosen caption names.
     Sizing_Input input;
-    input.Temperature = Temperature_;
-    input.Material = *material_text;
-    input.Rating_Choice = Rating_Choice_Of(Temperature_, *rating_caption);
+    input.Scale = Scale_;
+    input.Material = Material_Of_Caption(*material_text, language);
+    input.Rating_Choice = Rating_Choice_Of(Scale_, *rating_caption);
     input.Current = *current_value;
     input.Ambient = *ambient_value;
-    const Sizing_Outcome outcome = Size_Conductor(input, language);
+    const Sizing_Outcome outcome = Size_Conductor(input);
 
     // 4. and 5. An alert for a failure, else the Results window.
     switch (outcome.Result) {
       case Sizing_Result::No_Factor:
-        Show_Alert(74);
+        Show_Alert(Language_Entry::Alert_No_Factor);
         return;
       case Sizing_Result::No_Conductor:
-        Show_Alert(75);
+        Show_Alert(Language_Entry::Alert_No_Conductor);
         return;
       case Sizing_Result::Found:
         functions.Show_Results_Window(
@@ -293,9 +306,9 @@ class Conductor_Ampacity : public platform::Scene {
     }
   }
 
-  // One of the three alerts (message entry 73, 74 or 75), modal and centred on the content
-  // area. Alert_Window_Active is set just before it opens and cleared by its button.
-  void Show_Alert(int message_entry) {
+  // One of the three alerts (a missing input, no factor, no conductor), modal and centred on
+  // the content area. Alert_Window_Active is set just before it opens and cleared by its button.
+  void Show_Alert(Language_Entry message_entry) {
     Functions& functions = App_.Functions();
     const Language_Table& language = *functions.Language;
     widgets::Confirm_Dialog_Options options;
@@ -304,10 +317,10 @@ class Conductor_Ampacity : public platform::Scene {
     options.x = "center";
     options.y = "center";
     options.width = Alert_Width;
-    options.caption = language.Entry(72);
+    options.caption = language.Entry(Language_Entry::Alert_Title);
     options.icon = 16;
     options.text = language.Entry(message_entry);
-    options.buttons = {{language.Entry(45), 15}};
+    options.buttons = {{language.Entry(Language_Entry::OK), 15}};
     // Bound to Functions, not to the scene: the flag must clear even if the scene has gone.
     options.on_release = [&functions](int, widgets::Confirm_Dialog&) { functions.Alert_Window_Active = false; };
     functions.Alert_Window_Active = true;
@@ -315,7 +328,7 @@ class Conductor_Ampacity : public platform::Scene {
   }
 
   App& App_;
-  std::string Temperature_;
+  Temperature_Scale Scale_ = Temperature_Scale::Celsius;
   widgets::List_Ptr Material_List_;
   widgets::List_Ptr Rating_List_;
   std::string Ambient_Help_Text_;

@@ -46,9 +46,9 @@ void Functions::Save_Settings() { App_.Store().Save_File(User_Settings::File_Nam
 void Functions::Build_More_Electrical_Applications() {
   auto list = std::make_shared<widgets::List_Record>();
   list->Name = "More_Applications";
-  for (int i = 0; i < 3; ++i) {
+  for (std::size_t i = 0; i < App_Name_Entries.size(); ++i) {
     widgets::List_Item item;
-    item.caption = Language->Entry(26 + i);
+    item.caption = Language->Entry(App_Name_Entries[i]);
     item.iconL = 20;
     item.fields["Apple_ID"] = Build_Settings::App_Store_Ids[i].Apple_ID;
     item.fields["Android_ID"] = Build_Settings::App_Store_Ids[i].Android_ID;

@@ -115,7 +115,7 @@ class Functions {
   void Show_Contact_Window();
   void Show_Regional_Settings_Window();
 
-  // Builds the apps list anew from entries 26 to 28 of Language and the build's store
+  // Builds the apps list anew from the app-name entries of Language and the build's store
   // identifiers, and puts it in More_Electrical_Applications (no parentList).
   void Build_More_Electrical_Applications();
 

@@ -24,10 +24,10 @@ bool Show_Exit_Confirmation(App& app, Functions& functions) {
   options.name = Exit_Dialog_Name;
   options.theme = "Torvane_Theme";
   options.width = app.Stage().visible().w * 0.75f;
-  options.caption = table.Entry(37);
-  options.text = table.Entry(38);
+  options.caption = table.Entry(Language_Entry::Exit_Title);
+  options.text = table.Entry(Language_Entry::Exit_Text);
   options.icon = 16;
-  options.buttons = {{table.Entry(39), 15}, {table.Entry(40), 16}};
+  options.buttons = {{table.Entry(Language_Entry::Exit_Yes), 15}, {table.Entry(Language_Entry::Exit_No), 16}};
   options.on_release = [&app, &functions](int position, widgets::Confirm_Dialog&) {
     if (position == 1) {
       app.Native().request_exit();

@@ -51,8 +51,8 @@ void Functions::Show_Contact_Window() {
   widgets::Toolkit& toolkit = App_.Toolkit();
   const Language_Table& language = *Language;
 
-  widgets::Window_Options window =
-      Dialog_Window_Options(Contact_Window_Name, *state->Dialog.Group, language.Entry(29), 9, close);
+  widgets::Window_Options window = Dialog_Window_Options(Contact_Window_Name, *state->Dialog.Group,
+                                                         language.Entry(Language_Entry::Contact_Caption), 9, close);
   window.x = "center";
   window.y = "center";
   window.width = "85%";
@@ -69,7 +69,7 @@ void Functions::Show_Contact_Window() {
   text.x = "center";
   text.y = 0;
   text.width = "90%";
-  text.caption = language.Entry(30) + Version;
+  text.caption = language.Entry(Language_Entry::Contact_Text) + Version;
   text.align = platform::Align::left;
   text.border = widgets::Border_Options{};
   // A little room between the border and the text; the box grows by the same margin below.
@@ -78,22 +78,22 @@ void Functions::Show_Contact_Window() {
   text.padding_top = 4;
   toolkit.create<widgets::Text_Box>(std::move(text));
 
-  widgets::Button_Options form =
-      Dialog_Button_Options("Button_Contact_Form", Contact_Window_Name, "center", 220, language.Entry(31), 37,
-                            [this] { Contact_Window_State::Open_Form(*this); });
+  widgets::Button_Options form = Dialog_Button_Options("Button_Contact_Form", Contact_Window_Name, "center", 220,
+                                                       language.Entry(Language_Entry::Contact_Form_Button), 37,
+                                                       [this] { Contact_Window_State::Open_Form(*this); });
   form.width = "90%";
   form.font_size = 18;
   toolkit.create<widgets::Button>(std::move(form));
 
-  widgets::Button_Options website =
-      Dialog_Button_Options("Button_Show_Website", Contact_Window_Name, "center", 265, language.Entry(32), 18,
-                            [this] { App_.Native().open_url(Build_Settings::Maker_Web_Address); });
+  widgets::Button_Options website = Dialog_Button_Options(
+      "Button_Show_Website", Contact_Window_Name, "center", 265, language.Entry(Language_Entry::Website_Button), 18,
+      [this] { App_.Native().open_url(Build_Settings::Maker_Web_Address); });
   website.width = "90%";
   website.font_size = 18;
   toolkit.create<widgets::Button>(std::move(website));
 
   toolkit.create<widgets::Button>(Dialog_Button_Options("Button_Contact_Done", Contact_Window_Name, "center", 335,
-                                                        language.Entry(45), 15, close));
+                                                        language.Entry(Language_Entry::OK), 15, close));
 
   App_.Analytics().log_event("Contact Window Opened");
 }
@@ -111,8 +111,9 @@ void Functions::Contact_Window_State::Open_Form(Functions& fn) {
   const float form_width = visible.w - 40;
   const float form_height = visible.h - 40;
 
-  widgets::Window_Options window = Dialog_Window_Options(Contact_Form_Window_Name, *state->Dialog.Group,
-                                                         language.Entry(33), 9, [&fn] { Close_Form(fn); });
+  widgets::Window_Options window =
+      Dialog_Window_Options(Contact_Form_Window_Name, *state->Dialog.Group,
+                            language.Entry(Language_Entry::Contact_Form_Caption), 9, [&fn] { Close_Form(fn); });
   window.x = "center";
   window.y = visible.y + 20;
   window.width = form_width;
@@ -128,7 +129,7 @@ void Functions::Contact_Window_State::Open_Form(Functions& fn) {
   fn.App_.Native().show_web_view(language.Contact_Form_Location, area);
 
   toolkit.create<widgets::Button>(Dialog_Button_Options("Button_Contact_Form_Done", Contact_Form_Window_Name, "center",
-                                                        form_height - 85, language.Entry(45), 15,
+                                                        form_height - 85, language.Entry(Language_Entry::OK), 15,
                                                         [&fn] { Close_Form(fn); }));
 }
 

@@ -24,9 +24,6 @@ const char* const Cancel_Name = "Button_Cancel";
 constexpr int Window_Icon = 9;
 constexpr int OK_Icon = 15;
 constexpr int Cancel_Icon = 16;
-constexpr int Field_Hint_Entry = 6;
-constexpr int OK_Entry = 45;
-constexpr int Cancel_Entry = 46;
 constexpr float Window_Inset = 15;
 // The field's top, and the buttons' top, this far above the window's height (body units).
 constexpr float Field_Rise = 140;
@@ -112,7 +109,7 @@ void Functions::Show_Input_Window(const Input_Window_Options& options) {
   field.y = window_height - Field_Rise;
   field.width = "80%";
   field.font_size = Field_Text_Size;
-  field.hint = language.Entry(Field_Hint_Entry);
+  field.hint = language.Entry(Language_Entry::Keypad_Prompt);
   field.allowed_characters = "1234567890.";
   field.display_only = true;
   // The field keeps the rest of the touch that opened the keypad, so lifting the finger
@@ -173,13 +170,13 @@ void Functions::Show_Input_Window(const Input_Window_Options& options) {
     (*button)["Selection"] = *value;
   };
   widgets::Button_Options ok = Dialog_Button_Options(OK_Name, Window_Name, 20, window_height - Buttons_Rise,
-                                                     language.Entry(OK_Entry), OK_Icon, accept);
+                                                     language.Entry(Language_Entry::OK), OK_Icon, accept);
   ok.width = 100;
   toolkit.create<widgets::Button>(std::move(ok));
 
-  widgets::Button_Options cancel = Dialog_Button_Options(Cancel_Name, Window_Name, window_width - 120,
-                                                         window_height - Buttons_Rise, language.Entry(Cancel_Entry),
-                                                         Cancel_Icon, close);
+  widgets::Button_Options cancel =
+      Dialog_Button_Options(Cancel_Name, Window_Name, window_width - 120, window_height - Buttons_Rise,
+                            language.Entry(Language_Entry::Cancel), Cancel_Icon, close);
   cancel.width = 105;
   toolkit.create<widgets::Button>(std::move(cancel));
 }

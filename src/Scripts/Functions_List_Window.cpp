@@ -131,14 +131,14 @@ void Functions::Show_List_Window(const List_Window_Options& options) {
     if (!App_.Toolkit().set_caption(name, caption)) props["caption"] = caption;
     if (!chosen_data.is_null()) props["Selection_Data"] = chosen_data;
   };
-  widgets::Button_Options ok =
-      Dialog_Button_Options("Button_OK", "List_Window", 20, window_height - 87, Language->Entry(45), 15, accept);
+  widgets::Button_Options ok = Dialog_Button_Options("Button_OK", "List_Window", 20, window_height - 87,
+                                                     Language->Entry(Language_Entry::OK), 15, accept);
   ok.width = 100;
   toolkit.create<widgets::Button>(std::move(ok));
 
-  widgets::Button_Options cancel = Dialog_Button_Options("Button_Cancel", "List_Window", window_width - 120,
-                                                         window_height - 87, Language->Entry(46), 16,
-                                                         [this] { Close_List_Window(); });
+  widgets::Button_Options cancel =
+      Dialog_Button_Options("Button_Cancel", "List_Window", window_width - 120, window_height - 87,
+                            Language->Entry(Language_Entry::Cancel), 16, [this] { Close_List_Window(); });
   cancel.width = 105;
   toolkit.create<widgets::Button>(std::move(cancel));
 }

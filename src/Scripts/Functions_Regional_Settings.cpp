@@ -116,9 +116,9 @@ widgets::List_Ptr Functions::Regional_Settings_State::Build_Settings_List(const 
                                                                           const std::string& measurement,
                                                                           const std::string& temperature) {
   auto list = std::make_shared<widgets::List_Record>();
-  list->items.push_back(Settings_Item(labels.Entry(34) + language, 1));
-  list->items.push_back(Settings_Item(labels.Entry(35) + measurement, 2));
-  list->items.push_back(Settings_Item(labels.Entry(36) + temperature, 3));
+  list->items.push_back(Settings_Item(labels.Entry(Language_Entry::Language_Label) + language, 1));
+  list->items.push_back(Settings_Item(labels.Entry(Language_Entry::Units_Label) + measurement, 2));
+  list->items.push_back(Settings_Item(labels.Entry(Language_Entry::Temperature_Label) + temperature, 3));
   return list;
 }
 
@@ -200,8 +200,8 @@ void Functions::Show_Regional_Settings_Window() {
   const float window_width = visible.w - 30;
   const float window_height = visible.h - 60;
 
-  widgets::Window_Options window =
-      Dialog_Window_Options(Window_Name, *state->Dialog.Group, Language->Entry(5), 9, close);
+  widgets::Window_Options window = Dialog_Window_Options(
+      Window_Name, *state->Dialog.Group, Language->Entry(Language_Entry::Menu_Regional_Settings), 9, close);
   window.x = "center";
   window.y = "center";
   window.width = window_width;
@@ -216,13 +216,14 @@ void Functions::Show_Regional_Settings_Window() {
   constexpr float Side_Margin = 10;
 
   widgets::Button_Options ok = Dialog_Button_Options("Button_OK", Window_Name, Side_Margin, buttons_top,
-                                                     Language->Entry(45), 15,
+                                                     Language->Entry(Language_Entry::OK), 15,
                                                      [this] { Regional_Settings_State::On_OK(*this); });
   ok.width = 100;
   toolkit.create<widgets::Button>(std::move(ok));
 
-  widgets::Button_Options cancel = Dialog_Button_Options(
-      "Button_Cancel", Window_Name, window_width - Side_Margin - 105, buttons_top, Language->Entry(46), 16, close);
+  widgets::Button_Options cancel =
+      Dialog_Button_Options("Button_Cancel", Window_Name, window_width - Side_Margin - 105, buttons_top,
+                            Language->Entry(Language_Entry::Cancel), 16, close);
   cancel.width = 105;
   toolkit.create<widgets::Button>(std::move(cancel));
 

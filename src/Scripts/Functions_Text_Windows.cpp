@@ -168,7 +168,7 @@ void Functions::Close_Text_Window(std::shared_ptr<Text_Window_State>& slot) {
 void Functions::Show_Help_Window(const Text_Window_Options& options) {
   if (Help_Window_) return;
   Text_Window_Kind kind("Help");
-  kind.Caption = Language->Entry(47);
+  kind.Caption = Language->Entry(Language_Entry::Help_Caption);
   kind.Icon = 43;
   kind.Text = options.Text;
   kind.Side_Distance = 15;
@@ -181,7 +181,7 @@ void Functions::Show_Help_Window(const Text_Window_Options& options) {
 void Functions::Show_Results_Window(const Text_Window_Options& options) {
   if (Results_Window_) return;
   Text_Window_Kind kind("Results");
-  kind.Caption = Language->Entry(48);
+  kind.Caption = Language->Entry(Language_Entry::Results_Caption);
   kind.Icon = 14;
   kind.Text = options.Text;
   kind.Side_Distance = 6;
@@ -192,7 +192,7 @@ void Functions::Show_Results_Window(const Text_Window_Options& options) {
   widgets::Toolkit& toolkit = App_.Toolkit();
   const platform::Box visible = App_.Stage().visible();
   const float window_height = visible.h - 30;
-  const std::string caption = Language->Entry(45);
+  const std::string caption = Language->Entry(Language_Entry::OK);
   const widgets::Theme* theme = toolkit.theme(Dialog_Theme_Name);
   widgets::Button_Options done = Dialog_Button_Options("Button_Results_Done", "Results_Window", "center",
                                                        window_height - 87, caption, 15,
@@ -209,9 +209,9 @@ void Functions::Show_Terms_And_Conditions_Window() {
   if (Terms_Window_) return;
 
   Text_Window_Kind kind("Terms_And_Conditions");
-  kind.Caption = Language->Entry(41);
+  kind.Caption = Language->Entry(Language_Entry::Terms_Caption);
   kind.Icon = 9;
-  kind.Text = Language->Entry(42);
+  kind.Text = Language->Entry(Language_Entry::Terms_Text);
   kind.Side_Distance = 15;
   Open_Text_Window(Terms_Window_, kind);
   if (!Terms_Window_) return;
@@ -221,15 +221,15 @@ void Functions::Show_Terms_And_Conditions_Window() {
   const float window_width = visible.w - 30;
   const float window_height = visible.h - 30;
 
-  widgets::Button_Options accept = Dialog_Button_Options(
-      "Button_Accept", "Terms_And_Conditions_Window", 10, window_height - 87, Language->Entry(43), 15,
-      [this] { Accept_Terms(); });
+  widgets::Button_Options accept =
+      Dialog_Button_Options("Button_Accept", "Terms_And_Conditions_Window", 10, window_height - 87,
+                            Language->Entry(Language_Entry::Terms_Accept), 15, [this] { Accept_Terms(); });
   accept.width = 110;
   toolkit.create<widgets::Button>(std::move(accept));
 
   widgets::Button_Options decline = Dialog_Button_Options(
       "Button_Decline", "Terms_And_Conditions_Window", window_width - 10 - 110, window_height - 87,
-      Language->Entry(44), 16, [this] { Decline_Terms(); });
+      Language->Entry(Language_Entry::Terms_Decline), 16, [this] { Decline_Terms(); });
   decline.width = 110;
   toolkit.create<widgets::Button>(std::move(decline));
 }

@@ -40,9 +40,6 @@ constexpr float Sign_Size = 36;  // point and minus
 constexpr float Delete_Size = 20;
 constexpr float Done_Size = 16;
 
-constexpr int Prompt_Entry = 6;
-constexpr int Done_Entry = 7;
-constexpr int Delete_Entry = 8;
 
 const char* const Theme_Name = "Torvane_Theme";
 const char* const Preview_Name = "Input_Box";
@@ -209,7 +206,7 @@ void Keyboard::Keypad::Build_Overlay(const std::string& initial_text) {
   prompt.x = 0;
   prompt.y = Prompt_Top;
   prompt.width = Stage().geometry().content_width;
-  prompt.caption = language.Entry(Prompt_Entry);
+  prompt.caption = language.Entry(Language_Entry::Keypad_Prompt);
   prompt.color = White;
   prompt.font_size = Overlay_Text_Size;
   prompt.align = platform::Align::center;
@@ -267,11 +264,11 @@ void Keyboard::Keypad::Build_Panel(bool negative) {
     Add_Key(sign_cell, ".", Sign_Size, Key_Action::append_point, ".");
   }
   Add_Key(cell(3, 1), "0", Digit_Size, Key_Action::append_digit, "0");
-  Add_Key(cell(3, 2), language.Entry(Delete_Entry), Delete_Size, Key_Action::remove_last, "");
+  Add_Key(cell(3, 2), language.Entry(Language_Entry::Keypad_Delete), Delete_Size, Key_Action::remove_last, "");
   const float done_centre_x = visible.x + visible.w - Done_Centre_From_Right;
   const float done_centre_y = bar_top + Key_Bar_Height / 2;
   Add_Key({done_centre_x - Done_Width / 2, done_centre_y - Done_Height / 2, Done_Width, Done_Height},
-          language.Entry(Done_Entry), Done_Size, Key_Action::done, "");
+          language.Entry(Language_Entry::Keypad_Done), Done_Size, Key_Action::done, "");
 
   platform::Tween rise = Eased(Panel_Move_Ms);
   rise.y = visible.y;

@@ -7,7 +7,7 @@
 
 namespace {
 
-using Entry_List = std::initializer_list<std::pair<int, std::string>>;
+using Entry_List = std::initializer_list<std::pair<Language_Entry, std::string>>;
 
 // Builds one table from its fields and its written entries; entries not listed stay empty.
 Language_Table Make_Table(std::string Name, std::string Contact_Form_Location,
@@ -19,8 +19,9 @@ Language_Table Make_Table(std::string Name, std::string Contact_Form_Location,
   Table.Main_Logo_Location = std::move(Main_Logo_Location);
   Table.Regional_Flag_Icon = Regional_Flag_Icon;
   Table.Number = Number;
-  for (const auto& [Index, Text] : Entries) {
-    if (Index >= 1 && Index <= Highest_Language_Entry) Table.Entries[Index - 1] = Text;
+  for (const auto& [Which, Text] : Entries) {
+    const int Index = static_cast<int>(Which);
+    if (Index >= 1 && Index <= Highest_Language_Entry) Table.Entries[static_cast<std::size_t>(Index - 1)] = Text;
   }
   return Table;
 }
@@ -31,52 +32,53 @@ std::string Maker_Lines() {
 }
 
 Language_Table English() {
+  using enum Language_Entry;
   const std::string Maker = Build_Settings::Maker_Name;
   const std::string Phone = Build_Settings::Maker_Phone;
   return Make_Table(
       "English", "Contact_Forms/Contact_Form_English.html", "Images/Main_Logo_English.png", 61,
       1,
       {
-          {1, "Main Menu"},
-          {2, "Conductor Ampacity"},
-          {3, "More Electrical Apps"},
-          {4, "Contact Us"},
-          {5, "Regional/Language Settings"},
-          {6, "Touch to Continue..."},
-          {7, "Done"},
-          {8, "Delete"},
-          {26, App_Names[0]},
-          {27, App_Names[1]},
-          {28, App_Names[2]},
-          {29, "Contact Us!"},
-          {30, "If you have a problem with this app, or would like to see more content in it, "
+          {Main_List_Caption, "Main Menu"},
+          {Menu_Conductor_Ampacity, "Conductor Ampacity"},
+          {Menu_More_Apps, "More Electrical Apps"},
+          {Menu_Contact_Us, "Contact Us"},
+          {Menu_Regional_Settings, "Regional/Language Settings"},
+          {Keypad_Prompt, "Touch to Continue..."},
+          {Keypad_Done, "Done"},
+          {Keypad_Delete, "Delete"},
+          {First_App_Name, App_Names[0]},
+          {Second_App_Name, App_Names[1]},
+          {Third_App_Name, App_Names[2]},
+          {Contact_Caption, "Contact Us!"},
+          {Contact_Text, "If you have a problem with this app, or would like to see more content in it, "
                "please write to us by e-mail.||" +
                    Maker_Lines() + "||Version: "},
-          {31, "Contact Us"},
-          {32, "Website"},
-          {33, "Contact Us Form"},
-          {34, "Language: "},
-          {35, "Units: "},
-          {36, "Temperature: "},
-          {37, "Exit"},
-          {38, "Exit The Application?"},
-          {39, "Yes"},
-          {40, "No"},
-          {41, "Terms and Conditions"},
-          {42, "Reasonable measures have been taken to make this tool and its calculations "
+          {Contact_Form_Button, "Contact Us"},
+          {Website_Button, "Website"},
+          {Contact_Form_Caption, "Contact Us Form"},
+          {Language_Label, "Language: "},
+          {Units_Label, "Units: "},
+          {Temperature_Label, "Temperature: "},
+          {Exit_Title, "Exit"},
+          {Exit_Text, "Exit The Application?"},
+          {Exit_Yes, "Yes"},
+          {Exit_No, "No"},
+          {Terms_Caption, "Terms and Conditions"},
+          {Terms_Text, "Reasonable measures have been taken to make this tool and its calculations "
                "accurate, but it is intended only as a guide.||" +
                    Maker + " makes no warranty that any product is suitable for your "
                            "application, including any warranty of fitness for a particular "
                            "purpose.||If you have questions about your application, please call "
                            "one of our product specialists at " +
                    Phone + "."},
-          {43, "Accept"},
-          {44, "Decline"},
-          {45, "OK"},
-          {46, "Cancel"},
-          {47, "Help"},
-          {48, "Results"},
-          {49, Maker + "|Conductor Ampacity Calculator Help||Table: 310.15(B)16"
+          {Terms_Accept, "Accept"},
+          {Terms_Decline, "Decline"},
+          {OK, "OK"},
+          {Cancel, "Cancel"},
+          {Help_Caption, "Help"},
+          {Results_Caption, "Results"},
+          {Calculator_Help_Text, Maker + "|Conductor Ampacity Calculator Help||Table: 310.15(B)16"
                        "||1.) Select the type of conductor."
                        "||2.) Select the temperature rating of the conductor, printed on its "
                        "outer jacket."
@@ -84,96 +86,97 @@ Language_Table English() {
                        "||4.) Input an ambient temperature if the conductor is to be derated by "
                        "the correction factor."
                        "||5.) Touch Submit to get the results."},
-          {50, "Back"},
-          {51, "Help"},
-          {52, "Submit"},
-          {53, "Select Conductor Material"},
-          {54, "Select Temperature Rating"},
-          {55, "Enter Required Current"},
-          {56, "Enter Ambient Temperature"},
-          {57, "Conductor Material"},
-          {58, "Select the material of the conductor."},
-          {59, "Copper"},
-          {60, "Aluminum"},
-          {61, "Material: "},
-          {62, "Temperature Rating"},
-          {63, "Select the temperature rating printed on the conductor's outer jacket."},
-          {64, "Rating: "},
-          {65, "Required Current"},
-          {66, "Enter the current the conductor must carry, in amperes."},
-          {67, "Current (A): "},
-          {68, "Ambient Temperature"},
-          {69, "Enter the ambient temperature in degrees Celsius.||Leave it empty to use "
+          {Back_Button, "Back"},
+          {Help_Button, "Help"},
+          {Submit_Button, "Submit"},
+          {Material_Prompt, "Select Conductor Material"},
+          {Rating_Prompt, "Select Temperature Rating"},
+          {Current_Prompt, "Enter Required Current"},
+          {Ambient_Prompt, "Enter Ambient Temperature"},
+          {Material_Window_Caption, "Conductor Material"},
+          {Material_Window_Help, "Select the material of the conductor."},
+          {Copper, "Copper"},
+          {Aluminum, "Aluminum"},
+          {Material_Label, "Material: "},
+          {Rating_Window_Caption, "Temperature Rating"},
+          {Rating_Window_Help, "Select the temperature rating printed on the conductor's outer jacket."},
+          {Rating_Label, "Rating: "},
+          {Current_Window_Caption, "Required Current"},
+          {Current_Window_Help, "Enter the current the conductor must carry, in amperes."},
+          {Current_Label, "Current (A): "},
+          {Ambient_Window_Caption, "Ambient Temperature"},
+          {Ambient_Help_Celsius, "Enter the ambient temperature in degrees Celsius.||Leave it empty to use "
                "30° C (no correction)."},
-          {70, "Enter the ambient temperature in degrees Fahrenheit.||Leave it empty to use "
+          {Ambient_Help_Fahrenheit, "Enter the ambient temperature in degrees Fahrenheit.||Leave it empty to use "
                "86° F (no correction)."},
-          {71, "Ambient: "},
-          {72, "Attention"},
-          {73, "Please select the conductor material and temperature rating, and enter the "
+          {Ambient_Label, "Ambient: "},
+          {Alert_Title, "Attention"},
+          {Alert_Missing_Input, "Please select the conductor material and temperature rating, and enter the "
                "required current."},
-          {74, "No correction factor applies to this ambient temperature at the selected "
+          {Alert_No_Factor, "No correction factor applies to this ambient temperature at the selected "
                "temperature rating."},
-          {75, "No conductor in the table can carry the required current."},
-          {76, "Conductor Sizing Results"},
-          {77, "Conductor Size: "},
-          {78, "Table Ampacity (A): "},
-          {79, "Corrected Ampacity (A): "},
-          {80, "Inputs"},
-          {81, "Conductor Material: "},
-          {82, "Temperature Rating: "},
-          {83, "Required Current (A): "},
-          {84, "Ambient Temperature: "},
-          {85, "Correction Factor: "},
+          {Alert_No_Conductor, "No conductor in the table can carry the required current."},
+          {Results_Heading, "Conductor Sizing Results"},
+          {Results_Size_Label, "Conductor Size: "},
+          {Results_Table_Ampacity_Label, "Table Ampacity (A): "},
+          {Results_Corrected_Ampacity_Label, "Corrected Ampacity (A): "},
+          {Results_Inputs_Heading, "Inputs"},
+          {Results_Material_Label, "Conductor Material: "},
+          {Results_Rating_Label, "Temperature Rating: "},
+          {Results_Current_Label, "Required Current (A): "},
+          {Results_Ambient_Label, "Ambient Temperature: "},
+          {Results_Factor_Label, "Correction Factor: "},
       });
 }
 
 Language_Table Spanish() {
+  using enum Language_Entry;
   const std::string Maker = Build_Settings::Maker_Name;
   const std::string Phone = Build_Settings::Maker_Phone;
   return Make_Table(
       "Español", "Contact_Forms/Contact_Form_Spanish.html", "Images/Main_Logo_Spanish.png", 62,
       2,
       {
-          {1, "Menú principal"},
-          {2, "Ampacidad del conductor"},
-          {3, "Más aplicaciones eléctricas"},
-          {4, "Contáctenos"},
-          {5, "Región e idioma"},
-          {6, "Toque para continuar..."},
-          {7, "Listo"},
-          {8, "Borrar"},
-          {26, App_Names[0]},
-          {27, App_Names[1]},
-          {28, App_Names[2]},
-          {29, "¡Contáctenos!"},
-          {30, "Si tiene algún problema con esta aplicación o desea ver más contenido en ella, "
+          {Main_List_Caption, "Menú principal"},
+          {Menu_Conductor_Ampacity, "Ampacidad del conductor"},
+          {Menu_More_Apps, "Más aplicaciones eléctricas"},
+          {Menu_Contact_Us, "Contáctenos"},
+          {Menu_Regional_Settings, "Región e idioma"},
+          {Keypad_Prompt, "Toque para continuar..."},
+          {Keypad_Done, "Listo"},
+          {Keypad_Delete, "Borrar"},
+          {First_App_Name, App_Names[0]},
+          {Second_App_Name, App_Names[1]},
+          {Third_App_Name, App_Names[2]},
+          {Contact_Caption, "¡Contáctenos!"},
+          {Contact_Text, "Si tiene algún problema con esta aplicación o desea ver más contenido en ella, "
                "escríbanos por correo electrónico.||" +
                    Maker_Lines() + "||Versión: "},
-          {31, "Contáctenos"},
-          {32, "Sitio web"},
-          {33, "Formulario de contacto"},
-          {34, "Idioma: "},
-          {35, "Unidades: "},
-          {36, "Temperatura: "},
-          {37, "Salir"},
-          {38, "¿Salir de la aplicación?"},
-          {39, "Sí"},
-          {40, "No"},
-          {41, "Términos y condiciones"},
-          {42, "Se han tomado medidas razonables para que esta herramienta y sus cálculos sean "
+          {Contact_Form_Button, "Contáctenos"},
+          {Website_Button, "Sitio web"},
+          {Contact_Form_Caption, "Formulario de contacto"},
+          {Language_Label, "Idioma: "},
+          {Units_Label, "Unidades: "},
+          {Temperature_Label, "Temperatura: "},
+          {Exit_Title, "Salir"},
+          {Exit_Text, "¿Salir de la aplicación?"},
+          {Exit_Yes, "Sí"},
+          {Exit_No, "No"},
+          {Terms_Caption, "Términos y condiciones"},
+          {Terms_Text, "Se han tomado medidas razonables para que esta herramienta y sus cálculos sean "
                "precisos, pero está pensada solo como guía.||" +
                    Maker + " no ofrece ninguna garantía de que un producto sea adecuado para su "
                            "aplicación, incluida la garantía de idoneidad para un fin determinado."
                            "||Si tiene preguntas sobre su aplicación, llame a uno de nuestros "
                            "especialistas de producto al " +
                    Phone + "."},
-          {43, "Aceptar"},
-          {44, "Rechazar"},
-          {45, "OK"},
-          {46, "Anular"},
-          {47, "Ayuda"},
-          {48, "Resultados"},
-          {49, Maker + "|Ayuda de la calculadora de ampacidad||Tabla: 310.15(B)16"
+          {Terms_Accept, "Aceptar"},
+          {Terms_Decline, "Rechazar"},
+          {OK, "OK"},
+          {Cancel, "Anular"},
+          {Help_Caption, "Ayuda"},
+          {Results_Caption, "Resultados"},
+          {Calculator_Help_Text, Maker + "|Ayuda de la calculadora de ampacidad||Tabla: 310.15(B)16"
                        "||1.) Seleccione el tipo de conductor."
                        "||2.) Seleccione la temperatura nominal del conductor, impresa en su "
                        "cubierta exterior."
@@ -181,54 +184,55 @@ Language_Table Spanish() {
                        "||4.) Introduzca una temperatura ambiente si la capacidad del conductor "
                        "debe reducirse con el factor de corrección."
                        "||5.) Toque Calcular para obtener los resultados."},
-          {50, "Atrás"},
-          {51, "Guía"},
-          {52, "Calcular"},
-          {53, "Seleccione el material"},
-          {54, "Seleccione la temp. nominal"},
-          {55, "Introduzca la corriente"},
-          {56, "Introduzca la temp. ambiente"},
-          {57, "Material del conductor"},
-          {58, "Seleccione el material del conductor."},
-          {59, "Cobre"},
-          {60, "Aluminio"},
-          {61, "Material: "},
-          {62, "Temperatura nominal"},
-          {63, "Seleccione la temperatura nominal impresa en la cubierta exterior del "
+          {Back_Button, "Atrás"},
+          {Help_Button, "Guía"},
+          {Submit_Button, "Calcular"},
+          {Material_Prompt, "Seleccione el material"},
+          {Rating_Prompt, "Seleccione la temp. nominal"},
+          {Current_Prompt, "Introduzca la corriente"},
+          {Ambient_Prompt, "Introduzca la temp. ambiente"},
+          {Material_Window_Caption, "Material del conductor"},
+          {Material_Window_Help, "Seleccione el material del conductor."},
+          {Copper, "Cobre"},
+          {Aluminum, "Aluminio"},
+          {Material_Label, "Material: "},
+          {Rating_Window_Caption, "Temperatura nominal"},
+          {Rating_Window_Help, "Seleccione la temperatura nominal impresa en la cubierta exterior del "
                "conductor."},
-          {64, "Temp. nominal: "},
-          {65, "Corriente requerida"},
-          {66, "Introduzca la corriente que debe transportar el conductor, en amperios."},
-          {67, "Corriente (A): "},
-          {68, "Temperatura ambiente"},
-          {69, "Introduzca la temperatura ambiente en grados Celsius.||Déjela vacía para usar "
+          {Rating_Label, "Temp. nominal: "},
+          {Current_Window_Caption, "Corriente requerida"},
+          {Current_Window_Help, "Introduzca la corriente que debe transportar el conductor, en amperios."},
+          {Current_Label, "Corriente (A): "},
+          {Ambient_Window_Caption, "Temperatura ambiente"},
+          {Ambient_Help_Celsius, "Introduzca la temperatura ambiente en grados Celsius.||Déjela vacía para usar "
                "30° C (sin corrección)."},
-          {70, "Introduzca la temperatura ambiente en grados Fahrenheit.||Déjela vacía para "
+          {Ambient_Help_Fahrenheit, "Introduzca la temperatura ambiente en grados Fahrenheit.||Déjela vacía para "
                "usar 86° F (sin corrección)."},
-          {71, "Ambiente: "},
-          {72, "Atención"},
-          {73, "Seleccione el material del conductor y la temperatura nominal, e introduzca la "
+          {Ambient_Label, "Ambiente: "},
+          {Alert_Title, "Atención"},
+          {Alert_Missing_Input, "Seleccione el material del conductor y la temperatura nominal, e introduzca la "
                "corriente requerida."},
-          {74, "No hay factor de corrección para esta temperatura ambiente con la "
+          {Alert_No_Factor, "No hay factor de corrección para esta temperatura ambiente con la "
                "temperatura nominal seleccionada."},
-          {75, "Ningún conductor de la tabla puede transportar la corriente requerida."},
-          {76, "Resultados del dimensionamiento"},
-          {77, "Calibre del conductor: "},
-          {78, "Ampacidad de tabla (A): "},
-          {79, "Ampacidad corregida (A): "},
-          {80, "Datos de entrada"},
-          {81, "Material del conductor: "},
-          {82, "Temperatura nominal: "},
-          {83, "Corriente requerida (A): "},
-          {84, "Temperatura ambiente: "},
-          {85, "Factor de corrección: "},
+          {Alert_No_Conductor, "Ningún conductor de la tabla puede transportar la corriente requerida."},
+          {Results_Heading, "Resultados del dimensionamiento"},
+          {Results_Size_Label, "Calibre del conductor: "},
+          {Results_Table_Ampacity_Label, "Ampacidad de tabla (A): "},
+          {Results_Corrected_Ampacity_Label, "Ampacidad corregida (A): "},
+          {Results_Inputs_Heading, "Datos de entrada"},
+          {Results_Material_Label, "Material del conductor: "},
+          {Results_Rating_Label, "Temperatura nominal: "},
+          {Results_Current_Label, "Corriente requerida (A): "},
+          {Results_Ambient_Label, "Temperatura ambiente: "},
+          {Results_Factor_Label, "Factor de corrección: "},
       });
 }
 
 }  // namespace
 
-const std::string& Language_Table::Entry(int N) const {
+const std::string& Language_Table::Entry(Language_Entry Which) const {
   static const std::string Empty;
+  const int N = static_cast<int>(Which);
   if (N < 1 || N > Highest_Language_Entry) return Empty;
   return Entries[static_cast<std::size_t>(N - 1)];
 }

@@ -51,7 +51,7 @@ class Main_Menu : public platform::Scene {
     options.theme = "Torvane_Theme";
     options.parent = view;
     options.list = Main_List_;
-    options.caption = functions.Language->Entry(1);
+    options.caption = functions.Language->Entry(Language_Entry::Main_List_Caption);
     options.item_height = 50;
     options.font_size = 16;
     options.width = "95%";
@@ -106,10 +106,12 @@ class Main_Menu : public platform::Scene {
     const Language_Table& table = *App_.Functions().Language;
     auto list = std::make_shared<widgets::List_Record>();
     list->Name = "Main";
+    const Language_Entry captions[4] = {Language_Entry::Menu_Conductor_Ampacity, Language_Entry::Menu_More_Apps,
+                                        Language_Entry::Menu_Contact_Us, Language_Entry::Menu_Regional_Settings};
     const int icons[4] = {20, 20, 37, 11};
     for (int i = 0; i < 4; ++i) {
       widgets::List_Item item;
-      item.caption = table.Entry(2 + i);
+      item.caption = table.Entry(captions[i]);
       item.iconL = icons[i];
       list->items.push_back(std::move(item));
     }
@@ -126,16 +128,18 @@ class Main_Menu : public platform::Scene {
     if (functions.Common_Window_Active || functions.Exit_Window_Active || functions.Alert_Window_Active) return;
     const Language_Table& table = *functions.Language;
     const std::string caption = event.Item.caption;
-    if (caption == table.Entry(4)) {
+    if (caption == table.Entry(Language_Entry::Menu_Contact_Us)) {
       functions.Show_Contact_Window();
-    } else if (caption == table.Entry(5)) {
+    } else if (caption == table.Entry(Language_Entry::Menu_Regional_Settings)) {
       functions.Show_Regional_Settings_Window();
-    } else if (caption == table.Entry(2)) {
+    } else if (caption == table.Entry(Language_Entry::Menu_Conductor_Ampacity)) {
       App_.Scenes().go_to("Scripts.Conductor_Ampacity", platform::Scene_Effect::slide_left, 400);
-    } else if (caption == table.Entry(3)) {
+    } else if (caption == table.Entry(Language_Entry::Menu_More_Apps)) {
       event.widget.set_list(functions.More_Electrical_Applications, "left");
       App_.Analytics().log_event("More Electrical Applications Viewed");
-    } else if (caption == table.Entry(26) || caption == table.Entry(27) || caption == table.Entry(28)) {
+    } else if (caption == table.Entry(Language_Entry::First_App_Name) ||
+               caption == table.Entry(Language_Entry::Second_App_Name) ||
+               caption == table.Entry(Language_Entry::Third_App_Name)) {
       App_.Native().store_popup(Text_Field(event.Item, "Apple_ID"), Text_Field(event.Item, "Android_ID"),
                                 {"google"});
     }
@@ -146,7 +150,8 @@ class Main_Menu : public platform::Scene {
   void Rebuild_For_Language() {
     Functions& functions = App_.Functions();
     Main_List_ = Build_Main_List();
-    if (List_Widget_ && !List_Widget_Life_.expired()) List_Widget_->set(Main_List_, functions.Language->Entry(1));
+    if (List_Widget_ && !List_Widget_Life_.expired())
+      List_Widget_->set(Main_List_, functions.Language->Entry(Language_Entry::Main_List_Caption));
     if (functions.More_Electrical_Applications) functions.More_Electrical_Applications->parentList = Main_List_;
     functions.Saved_Lists[1] = Main_List_;
     if (Logo_) Logo_->remove_self();

@@ -146,8 +146,8 @@ std::string Record_File_Text(const nlohmann::json& record) {
   return Layout_Pass(record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
-Save_Me::Save_Me(std::filesystem::path documents_folder, platform::Console& console)
-    : Documents_Folder_(std::move(documents_folder)), Console_(console) {}
+Save_Me::Save_Me(std::filesystem::path documents_folder, Save_Me_Log& log)
+    : Documents_Folder_(std::move(documents_folder)), Console_(log) {}
 
 std::filesystem::path Save_Me::File_Path(const std::string& name) const {
   return Documents_Folder_ / (name + ".json");

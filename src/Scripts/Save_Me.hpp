@@ -17,7 +17,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/services.hpp"
+// Where Save_Me's report lines go: one call per line, without a line break. The app hands in
+// its console; tests keep the lines.
+class Save_Me_Log {
+ public:
+  virtual ~Save_Me_Log() = default;
+  virtual void line(const std::string& text) = 0;
+};
 
 // The file text of a compact JSON encoding: breaks a line after each comma and opening
 // bracket (then a tab), before each closing bracket, after each opening brace and before each
@@ -31,9 +37,9 @@ std::string Record_File_Text(const nlohmann::json& record);
 
 class Save_Me {
  public:
-  // `documents_folder` is where the files live; `console` receives every report line.
-  // Both must outlive this object. Nothing is touched on disk until the first call.
-  Save_Me(std::filesystem::path documents_folder, platform::Console& console);
+  // `documents_folder` is where the files live; `log` receives every report line and must
+  // outlive this object. Nothing is touched on disk until the first call.
+  Save_Me(std::filesystem::path documents_folder, Save_Me_Log& log);
 
   // Reads `name`.json and returns its decoded value. Returns nothing when the file is absent
   // (it is then created empty), when it can be neither opened nor created, or when its
@@ -52,5 +58,5 @@ class Save_Me {
 
  private:
   std::filesystem::path Documents_Folder_;
-  platform::Console& Console_;
+  Save_Me_Log& Console_;
 };

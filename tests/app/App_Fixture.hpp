@@ -84,10 +84,10 @@ class App_Fixture : public ::testing::Test {
     ASSERT_TRUE(UI_->ok()) << UI_->error();
   }
 
-  // Starts the app and lets the start-up fade end (250 ms).
+  // Starts the app and lets the start-up fade, and whatever it opens, come to rest.
   void Start_And_Settle(App_Start options = {}) {
     Start(std::move(options));
-    Advance(250);
+    Settle();
   }
 
   // A new app on the same documents folder and options (the settings file as left).
@@ -106,6 +106,12 @@ class App_Fixture : public ::testing::Test {
   const platform::Box& Visible() { return UI_->stage().visible(); }
 
   void Advance(double ms) { UI_->advance(ms); }
+  // Lets every scene change, slide, fade and delayed call run to its end; fails the test when
+  // something still animates after the harness's cap (10 s).
+  void Settle() {
+    EXPECT_TRUE(UI_->settle().has_value())
+        << "the app still animates after " << platform::Ui_Harness::settle_cap_ms << " ms";
+  }
   // Taps the centre of the visible part of the named widget.
   bool Tap(const std::string& name) {
     bool taken = UI_->tap_widget(name);

@@ -24,10 +24,10 @@ class Back_Key_Test : public Menu_Fixture {
     Go_To_Calculator();
     ASSERT_TRUE(Tap("flaIn"));
     ASSERT_TRUE(Exists("Input_Window"));
-    Advance(750);
+    Settle();
     ASSERT_TRUE(Tap("Input_Widget"));
     ASSERT_TRUE(Fn().Keyboard_Window_Active);
-    Advance(700);
+    Settle();
     for (char c : typed) Press_Key(std::string(1, c));
     ASSERT_EQ(Toolkit().find("Input_Box")->caption(), typed);
   }
@@ -58,7 +58,7 @@ TEST_F(Back_Key_Test, OnTheMainListItAsksWhetherToEndTheApp) {
 
   // A second press while it is open does nothing.
   EXPECT_TRUE(Key("back"));
-  Advance(800);
+  Settle();
   EXPECT_TRUE(Exists(Exit_Dialog));
   EXPECT_TRUE(Fn().Exit_Window_Active);
   EXPECT_FALSE(UI().native().exit_requested());
@@ -77,7 +77,7 @@ TEST_F(Back_Key_Test, OnTheMainListItAsksWhetherToEndTheApp) {
 TEST_F(Back_Key_Test, YesAsksTheSystemToEndTheApp) {
   Open_Menu();
   ASSERT_TRUE(Key("back"));
-  Advance(750);
+  Settle();
   ASSERT_TRUE(Tap(Exit_Button(1)));
   EXPECT_TRUE(UI().native().exit_requested());
   ASSERT_EQ(UI().native().requests().size(), 1u);
@@ -92,13 +92,13 @@ TEST_F(Back_Key_Test, TheExitDialogIsModalAndThreeQuartersOfTheScreenWide) {
     EXPECT_NEAR(Frame(Exit_Dialog).w, Visible().w * 0.75f, 0.01) << w << "x" << h;
     EXPECT_NEAR(Frame(Exit_Dialog).x + Frame(Exit_Dialog).w / 2, 160, 0.01);
     // In the current language.
-    EXPECT_EQ(Widget(Exit_Dialog)["props"]["caption"], Table(2).Entry(37));
-    EXPECT_EQ(Caption_Of(Exit_Button(1)), Table(2).Entry(39));
-    EXPECT_EQ(Caption_Of(Exit_Button(2)), Table(2).Entry(40));
+    EXPECT_EQ(Widget(Exit_Dialog)["props"]["caption"], Table(2).Entry(Language_Entry::Exit_Title));
+    EXPECT_EQ(Caption_Of(Exit_Button(1)), Table(2).Entry(Language_Entry::Exit_Yes));
+    EXPECT_EQ(Caption_Of(Exit_Button(2)), Table(2).Entry(Language_Entry::Exit_No));
     // A tap on the menu below reaches nothing.
-    Advance(750);
+    Settle();
     Tap_Menu_Row(1);
-    Advance(500);
+    Settle();
     EXPECT_EQ(UI().scenes().current(), Menu_Scene);
     EXPECT_TRUE(Exists(Exit_Dialog));
   }
@@ -107,7 +107,7 @@ TEST_F(Back_Key_Test, TheExitDialogIsModalAndThreeQuartersOfTheScreenWide) {
 TEST_F(Back_Key_Test, OnTheAppsListItSlidesBackToTheMainList) {
   Open_Menu();
   Tap_Menu_Row(2);
-  Advance(500);
+  Settle();
   ASSERT_EQ(Menu_Shows(), "More_Applications");
   EXPECT_TRUE(Key("back"));
   EXPECT_FALSE(Exists(Exit_Dialog));
@@ -116,7 +116,7 @@ TEST_F(Back_Key_Test, OnTheAppsListItSlidesBackToTheMainList) {
   // The apps leave to the right, as with the list's own back button.
   Advance(125);
   EXPECT_GT(menu->row_bounds(1)->x, 8 + 50);
-  Advance(400);
+  Settle();
   EXPECT_EQ(Menu_Shows(), "Main");
   EXPECT_FALSE(menu->sliding());
   // From the main list the next press asks to end the app.
@@ -152,7 +152,7 @@ TEST_F(Back_Key_Test, DuringTheSlidesTheMenuDecides) {
   EXPECT_TRUE(Key("back"));
   EXPECT_TRUE(Exists(Exit_Dialog));
   EXPECT_EQ(UI().scenes().current(), Calculator_Scene);
-  Advance(400);
+  Settle();
   ASSERT_TRUE(Tap(Exit_Button(2)));
   EXPECT_FALSE(Fn().Exit_Window_Active);
 
@@ -175,7 +175,7 @@ TEST_F(Back_Key_Test, AnExitDialogOpenedDuringTheSlideOutlivesTheMenu) {
     Advance(100);
     ASSERT_TRUE(Key("back"));
     ASSERT_TRUE(Exists(Exit_Dialog));
-    Advance(350);
+    Settle();
     ASSERT_FALSE(UI().scenes().changing());
     ASSERT_FALSE(UI().scenes().exists(Menu_Scene));
     EXPECT_EQ(UI().scenes().current(), Calculator_Scene);
@@ -183,10 +183,10 @@ TEST_F(Back_Key_Test, AnExitDialogOpenedDuringTheSlideOutlivesTheMenu) {
     EXPECT_TRUE(Fn().Exit_Window_Active);
 
     // The calculator below takes no tap.
-    Advance(750);
+    Settle();
     Tap("Button_Back");
     Tap("Button_Submit");
-    Advance(500);
+    Settle();
     EXPECT_EQ(UI().scenes().current(), Calculator_Scene);
     EXPECT_FALSE(Fn().Alert_Window_Active);
 
@@ -202,13 +202,13 @@ TEST_F(Back_Key_Test, AnExitDialogOpenedDuringTheSlideOutlivesTheMenu) {
     // returns to a new menu; the dialog stays in front.
     EXPECT_TRUE(Key("back"));
     EXPECT_EQ(UI().scenes().current(), Menu_Scene);
-    Advance(510);
+    Settle();
     EXPECT_FALSE(UI().scenes().exists(Calculator_Scene));
     EXPECT_TRUE(Exists(Exit_Dialog));
     EXPECT_TRUE(Fn().Exit_Window_Active);
     // With the menu back, a press while the dialog is open does nothing.
     EXPECT_TRUE(Key("back"));
-    Advance(600);
+    Settle();
     EXPECT_TRUE(Exists(Exit_Dialog));
     EXPECT_EQ(UI().scenes().current(), Menu_Scene);
 
@@ -257,14 +257,14 @@ TEST_F(Back_Key_Test, TheKeyUpIsNeverHandled) {
   ASSERT_TRUE(Tap(Exit_Button(2)));
   Tap_Menu_Row(2);
   EXPECT_FALSE(Key("back", platform::Key_Phase::up));
-  Advance(500);
+  Settle();
   EXPECT_EQ(Menu_Shows(), "More_Applications");
   Tap_Back_Button(Main_Menu_List_Widget_Name);
-  Advance(500);
+  Settle();
   Go_To_Calculator();
   EXPECT_FALSE(Key("back", platform::Key_Phase::up));
   EXPECT_FALSE(Key("b", platform::Key_Phase::up));
-  Advance(600);
+  Settle();
   EXPECT_EQ(UI().scenes().current(), Calculator_Scene);
 }
 
@@ -274,7 +274,7 @@ TEST_F(Back_Key_Test, WithTheKeypadOpenTheFirstPressCommitsItAndTheSecondClosesT
   // The flag is cleared at once; the keypad fades out and writes the number into the field.
   EXPECT_FALSE(Fn().Keyboard_Window_Active);
   EXPECT_TRUE(Exists("Input_Window"));
-  Advance(400);
+  Settle();
   EXPECT_FALSE(Fn().Keyboard_Window_Active);
   EXPECT_FALSE(Exists("Input_Box"));
   EXPECT_EQ(Caption_Of("Input_Widget"), "42");
@@ -303,7 +303,7 @@ TEST_F(Back_Key_Test, ASecondPressWhileTheKeypadFadesOutClosesTheInputWindow) {
   EXPECT_FALSE(Exists("Input_Window"));
   EXPECT_FALSE(Common_Window_Active());
   EXPECT_EQ(UI().scenes().current(), Calculator_Scene);
-  Advance(400);
+  Settle();
   EXPECT_FALSE(Fn().Keyboard_Window_Active);
   EXPECT_EQ(platform::find_named(Stage().root(), "Keypad_Overlay"), nullptr);
   EXPECT_EQ(UI().scenes().current(), Calculator_Scene);
@@ -318,7 +318,7 @@ TEST_F(Back_Key_Test, OverTheCalculatorsDialogsItClosesThemWithoutApplying) {
   // The list window: a tap marks an item, the back key closes like Cancel.
   ASSERT_TRUE(Tap("Button_Selection_Conductor_Material"));
   ASSERT_TRUE(Exists("List_Window"));
-  Advance(750);
+  Settle();
   Tap_Row("List_Widget", 1);
   EXPECT_TRUE(Key("back"));
   EXPECT_FALSE(Exists("List_Window"));
@@ -331,7 +331,7 @@ TEST_F(Back_Key_Test, OverTheCalculatorsDialogsItClosesThemWithoutApplying) {
   EXPECT_FALSE(Exists("Help_Window"));
   EXPECT_FALSE(Common_Window_Active());
   EXPECT_EQ(UI().scenes().current(), Calculator_Scene);
-  Advance(600);
+  Settle();
   EXPECT_EQ(UI().scenes().current(), Calculator_Scene);
 }
 
@@ -343,7 +343,7 @@ TEST_F(Back_Key_Test, WithAnAlertOpenNothingHappens) {
   ASSERT_TRUE(Fn().Alert_Window_Active);
   EXPECT_TRUE(Key("back"));
   EXPECT_TRUE(Key("b"));
-  Advance(600);
+  Settle();
   EXPECT_TRUE(Exists(Calculator_Alert_Name));
   EXPECT_EQ(UI().scenes().current(), Calculator_Scene);
   EXPECT_FALSE(UI().scenes().exists(Menu_Scene));
@@ -358,7 +358,7 @@ TEST_F(Back_Key_Test, WithTheTermsOpenNothingHappens) {
   Start_And_Settle();
   ASSERT_TRUE(Exists("Terms_And_Conditions_Window"));
   for (int press = 0; press < 3; ++press) EXPECT_TRUE(Key("back"));
-  Advance(800);
+  Settle();
   EXPECT_TRUE(Exists("Terms_And_Conditions_Window"));
   EXPECT_TRUE(Common_Window_Active());
   EXPECT_FALSE(Exists(Exit_Dialog));
@@ -374,7 +374,7 @@ TEST_F(Back_Key_Test, WithTheContactFormOpenTheFirstPressClosesTheFormAndTheSeco
   Open_Menu();
   Tap_Menu_Row(3);
   ASSERT_TRUE(Exists("Contact_Window"));
-  Advance(750);
+  Settle();
   ASSERT_TRUE(Tap("Button_Contact_Form"));
   ASSERT_TRUE(Exists("Contact_Form_Window"));
   EXPECT_TRUE(UI().native().web_view_open());
@@ -404,22 +404,22 @@ TEST_F(Back_Key_Test, TheRegionalSettingsCloseWithoutSavingAlsoFromASubList) {
   EXPECT_TRUE(Key("back"));
   EXPECT_FALSE(Exists("Regional_Settings_Window"));
   EXPECT_FALSE(Common_Window_Active());
-  Advance(800);
+  Settle();
 
   // From the language sub-list, with Spanish chosen but not applied.
   Tap_Menu_Row(4);
-  Advance(750);
+  Settle();
   Tap_Row("Regional_Settings_List_Widget", 1);
-  Advance(500);
+  Settle();
   ASSERT_TRUE(UI().tap_text(Table(2).Name));
-  Advance(60);
+  Settle();
   EXPECT_TRUE(Key("back"));
   EXPECT_FALSE(Exists("Regional_Settings_Window"));
   EXPECT_FALSE(Exists("Regional_Settings_List_Widget"));
   EXPECT_FALSE(Common_Window_Active());
   EXPECT_EQ(Settings_Text(), saved);
   EXPECT_EQ(Fn().Language->Number, 1);
-  EXPECT_EQ(Menu_Captions()[0], Table(1).Entry(2));
+  EXPECT_EQ(Menu_Captions()[0], Table(1).Entry(Language_Entry::Menu_Conductor_Ampacity));
   EXPECT_FALSE(Exists(Exit_Dialog));
 }
 

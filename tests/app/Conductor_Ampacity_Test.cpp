@@ -42,7 +42,7 @@ void Collect_Texts(const platform::Node& node, std::vector<const platform::Text*
 class Calculator_Test : public App_Fixture {
  protected:
   const Language_Table& Language() { return *Fn().Language; }
-  const std::string& Entry(int n) { return Language().Entry(n); }
+  const std::string& Entry(Language_Entry n) { return Language().Entry(n); }
 
   // A fresh start: the terms are accepted when they show, then the calculator is reached
   // through the main menu's first item when the menu has its list, else by going there
@@ -51,7 +51,7 @@ class Calculator_Test : public App_Fixture {
     Start_And_Settle(std::move(options));
     if (Exists("Button_Accept")) {
       ASSERT_TRUE(Tap("Button_Accept"));
-      Advance(100);
+      Settle();
     }
     Enter_Calculator();
   }
@@ -71,7 +71,7 @@ class Calculator_Test : public App_Fixture {
 
   void Enter_Calculator() {
     Start_Slide_To_Calculator();
-    Advance(420);
+    Settle();
     ASSERT_FALSE(UI().scenes().exists(Menu)) << "the calculator removes the menu once shown";
   }
 
@@ -84,7 +84,7 @@ class Calculator_Test : public App_Fixture {
 
   // The rows of the open list dialog as (caption, right icon).
   std::vector<std::pair<std::string, int>> Dialog_Rows() {
-    Advance(20);  // the list draws its rows on the next frame
+    Settle();  // the list draws its rows on a later frame
     std::vector<std::pair<std::string, int>> out;
     const nlohmann::json list = Widget("List_Widget");
     for (const auto& row : list.value("rows", nlohmann::json::array())) {
@@ -98,9 +98,9 @@ class Calculator_Test : public App_Fixture {
     ASSERT_TRUE(Tap(selector));
     ASSERT_TRUE(Exists("List_Window")) << selector;
     ASSERT_TRUE(UI().tap_text(row)) << row;
-    Advance(60);
+    Settle();
     ASSERT_TRUE(Tap("Button_OK"));
-    Advance(20);
+    Settle();
     ASSERT_FALSE(Exists("List_Window"));
   }
 
@@ -109,13 +109,13 @@ class Calculator_Test : public App_Fixture {
   void Type_In_Field(const std::vector<std::string>& keys) {
     ASSERT_TRUE(Tap("Input_Widget"));
     ASSERT_TRUE(Fn().Keyboard_Window_Active);
-    Advance(Keyboard::Panel_Move_Ms + 20);  // the panel has risen
+    Settle();  // the panel has risen
     for (const std::string& key : keys) {
       const std::string name = key == "." ? "Keypad_Key_Point" : "Keypad_Key_" + key;
       ASSERT_TRUE(Tap(name)) << name;
     }
     ASSERT_TRUE(Tap("Keypad_Key_Done"));
-    Advance(Keyboard::Fade_Out_Ms + 20);
+    Settle();
     ASSERT_FALSE(Fn().Keyboard_Window_Active);
     ASSERT_FALSE(Exists("Input_Box"));
   }
@@ -135,7 +135,7 @@ class Calculator_Test : public App_Fixture {
     for (const std::string& key : Keys_Of(text)) keys.push_back(key);
     Type_In_Field(keys);
     ASSERT_TRUE(Tap("Button_OK"));
-    Advance(20);
+    Settle();
     ASSERT_FALSE(Exists("Input_Window"));
   }
 
@@ -160,15 +160,15 @@ class Calculator_Test : public App_Fixture {
   }
 
   // Submit; expects the alert with message `entry`, checks it and closes it with its button.
-  void Expect_Alert(int entry) {
+  void Expect_Alert(Language_Entry entry) {
     ASSERT_TRUE(Tap("Button_Submit"));
-    ASSERT_TRUE(Exists(Alert)) << "alert " << entry;
+    ASSERT_TRUE(Exists(Alert)) << "alert " << static_cast<int>(entry);
     EXPECT_TRUE(Fn().Alert_Window_Active);
-    EXPECT_EQ(Caption(Alert), Entry(72));
+    EXPECT_EQ(Caption(Alert), Entry(Language_Entry::Alert_Title));
     EXPECT_EQ(Props(Alert)["text"], Entry(entry));
     EXPECT_FALSE(Exists("Results_Window"));
     ASSERT_TRUE(Tap(Alert_Button));
-    Advance(20);
+    Settle();
     EXPECT_FALSE(Exists(Alert));
     EXPECT_FALSE(Fn().Alert_Window_Active);
   }
@@ -177,22 +177,23 @@ class Calculator_Test : public App_Fixture {
 TEST_F(Calculator_Test, FreshStartFahrenheitCalculationReadsResultsLineByLine) {
   Open_Calculator();  // first start: no settings file, Fahrenheit by default
   for (const std::string& name : Button_Names) ASSERT_TRUE(Exists(name)) << name;
-  EXPECT_EQ(Caption("Button_Selection_Conductor_Material"), Entry(53));
-  EXPECT_EQ(Caption("Button_Selection_Temperature"), Entry(54));
-  EXPECT_EQ(Caption("flaIn"), Entry(55));
-  EXPECT_EQ(Caption("Button_Input_Ambient_Correction"), Entry(56));
+  EXPECT_EQ(Caption("Button_Selection_Conductor_Material"), Entry(Language_Entry::Material_Prompt));
+  EXPECT_EQ(Caption("Button_Selection_Temperature"), Entry(Language_Entry::Rating_Prompt));
+  EXPECT_EQ(Caption("flaIn"), Entry(Language_Entry::Current_Prompt));
+  EXPECT_EQ(Caption("Button_Input_Ambient_Correction"), Entry(Language_Entry::Ambient_Prompt));
   for (const std::string& name : Selector_Names) EXPECT_EQ(Selection(name), "") << name;
 
-  Choose("Button_Selection_Conductor_Material", Entry(60));
-  EXPECT_EQ(Caption("Button_Selection_Conductor_Material"), Entry(61) + Entry(60));
-  EXPECT_EQ(Selection("Button_Selection_Conductor_Material"), Entry(60));
+  Choose("Button_Selection_Conductor_Material", Entry(Language_Entry::Aluminum));
+  EXPECT_EQ(Caption("Button_Selection_Conductor_Material"),
+            Entry(Language_Entry::Material_Label) + Entry(Language_Entry::Aluminum));
+  EXPECT_EQ(Selection("Button_Selection_Conductor_Material"), Entry(Language_Entry::Aluminum));
   Choose("Button_Selection_Temperature", "167° F");
-  EXPECT_EQ(Caption("Button_Selection_Temperature"), Entry(64) + "167° F");
+  EXPECT_EQ(Caption("Button_Selection_Temperature"), Entry(Language_Entry::Rating_Label) + "167° F");
   Enter("flaIn", "100");
-  EXPECT_EQ(Caption("flaIn"), Entry(67) + "100");
+  EXPECT_EQ(Caption("flaIn"), Entry(Language_Entry::Current_Label) + "100");
   EXPECT_EQ(Selection("flaIn"), 100);
   Enter("Button_Input_Ambient_Correction", "134");
-  EXPECT_EQ(Caption("Button_Input_Ambient_Correction"), Entry(71) + "134");
+  EXPECT_EQ(Caption("Button_Input_Ambient_Correction"), Entry(Language_Entry::Ambient_Label) + "134");
 
   const auto before = UI().analytics().events();
   ASSERT_TRUE(Tap("Button_Submit"));
@@ -221,7 +222,7 @@ TEST_F(Calculator_Test, FreshStartFahrenheitCalculationReadsResultsLineByLine) {
             1);
 
   ASSERT_TRUE(Tap("Button_Results_Done"));
-  Advance(20);
+  Settle();
   EXPECT_FALSE(Exists("Results_Window"));
   EXPECT_FALSE(Common_Window_Active());
   // The selections live on: a second Submit gives the same Results.
@@ -232,7 +233,7 @@ TEST_F(Calculator_Test, FreshStartFahrenheitCalculationReadsResultsLineByLine) {
 
 TEST_F(Calculator_Test, CelsiusCalculationComparesTheUnroundedProduct) {
   Open_Calculator({.Settings = Accepted_Settings(1, "Celsius")});
-  Choose("Button_Selection_Conductor_Material", Entry(59));
+  Choose("Button_Selection_Conductor_Material", Entry(Language_Entry::Copper));
   Choose("Button_Selection_Temperature", "60° C");
   Enter("flaIn", "45.1");
   Enter("Button_Input_Ambient_Correction", "38");
@@ -253,13 +254,13 @@ TEST_F(Calculator_Test, CelsiusCalculationComparesTheUnroundedProduct) {
 
 TEST_F(Calculator_Test, MissingInputAlertUntilMaterialRatingAndCurrentAreChosen) {
   Open_Calculator({.Settings = Accepted_Settings(1, "Celsius")});
-  Expect_Alert(73);  // nothing chosen
+  Expect_Alert(Language_Entry::Alert_Missing_Input);  // nothing chosen
   Enter("Button_Input_Ambient_Correction", "25");
-  Expect_Alert(73);  // only the ambient temperature
-  Choose("Button_Selection_Conductor_Material", Entry(59));
-  Expect_Alert(73);
+  Expect_Alert(Language_Entry::Alert_Missing_Input);  // only the ambient temperature
+  Choose("Button_Selection_Conductor_Material", Entry(Language_Entry::Copper));
+  Expect_Alert(Language_Entry::Alert_Missing_Input);
   Enter("flaIn", "20");
-  Expect_Alert(73);  // no rating yet
+  Expect_Alert(Language_Entry::Alert_Missing_Input);  // no rating yet
   EXPECT_EQ(Selection("Button_Input_Ambient_Correction"), 25) << "a missing input changes nothing";
   Choose("Button_Selection_Temperature", "90° C");
   ASSERT_TRUE(Tap("Button_Submit"));
@@ -276,7 +277,7 @@ TEST_F(Calculator_Test, AlertIsModalAndTheBackKeyLeavesItOpen) {
   EXPECT_NEAR(alert.w, 240, 0.5);
   EXPECT_NEAR(alert.x + alert.w / 2, 160, 0.5) << "centred on the content area";
   EXPECT_NEAR(alert.y + alert.h / 2, 240, 0.5);
-  EXPECT_EQ(Props(Alert_Button)["caption"], Entry(45));
+  EXPECT_EQ(Props(Alert_Button)["caption"], Entry(Language_Entry::OK));
   EXPECT_EQ(Props(Alert_Button)["icon"], 15);
   EXPECT_EQ(Props(Alert)["icon"], 16);
 
@@ -285,18 +286,18 @@ TEST_F(Calculator_Test, AlertIsModalAndTheBackKeyLeavesItOpen) {
   Tap("Button_Back");
   Key("back");
   Key("b");
-  Advance(600);
+  Settle();
   EXPECT_FALSE(Exists("List_Window"));
   EXPECT_TRUE(Exists(Alert));
   EXPECT_TRUE(Fn().Alert_Window_Active);
   EXPECT_EQ(UI().scenes().current(), Calculator);
 
   ASSERT_TRUE(Tap(Alert_Button));
-  Advance(20);
+  Settle();
   EXPECT_FALSE(Exists(Alert));
   EXPECT_FALSE(Fn().Alert_Window_Active);
   // The same alert can open again: its names were freed.
-  Expect_Alert(73);
+  Expect_Alert(Language_Entry::Alert_Missing_Input);
 }
 
 // Ambient temperatures that leave no factor or no conductor, on both scales.
@@ -305,7 +306,7 @@ struct Failure_Case {
   const char* Rating;
   const char* Current;
   const char* Ambient;  // "" leaves the ambient temperature empty
-  int Alert_Entry;
+  Language_Entry Alert_Entry;
 };
 
 class Calculator_Failures : public Calculator_Test, public ::testing::WithParamInterface<Failure_Case> {};
@@ -313,7 +314,7 @@ class Calculator_Failures : public Calculator_Test, public ::testing::WithParamI
 TEST_P(Calculator_Failures, ShowTheirAlert) {
   const Failure_Case& c = GetParam();
   Open_Calculator({.Settings = Accepted_Settings(1, c.Temperature)});
-  Choose("Button_Selection_Conductor_Material", Entry(59));
+  Choose("Button_Selection_Conductor_Material", Entry(Language_Entry::Copper));
   Choose("Button_Selection_Temperature", c.Rating);
   Enter("flaIn", c.Current);
   if (*c.Ambient) Enter("Button_Input_Ambient_Correction", c.Ambient);
@@ -331,19 +332,20 @@ TEST_P(Calculator_Failures, ShowTheirAlert) {
 
 INSTANTIATE_TEST_SUITE_P(
     Alerts, Calculator_Failures,
-    ::testing::Values(Failure_Case{"Celsius", "60° C", "10", "56", 74},    // empty cell
-                      Failure_Case{"Celsius", "90° C", "10", "86", 74},    // above every band
-                      Failure_Case{"Celsius", "75° C", "10", "10.5", 74},  // between two bands
-                      Failure_Case{"Fahrenheit", "167° F", "10", "159", 74},
-                      Failure_Case{"Celsius", "60° C", "556", "", 75},     // above 2000 KCMIL
-                      Failure_Case{"Fahrenheit", "194° F", "300", "180", 75}),
+    ::testing::Values(
+        Failure_Case{"Celsius", "60° C", "10", "56", Language_Entry::Alert_No_Factor},    // empty cell
+        Failure_Case{"Celsius", "90° C", "10", "86", Language_Entry::Alert_No_Factor},    // above every band
+        Failure_Case{"Celsius", "75° C", "10", "10.5", Language_Entry::Alert_No_Factor},  // between two bands
+        Failure_Case{"Fahrenheit", "167° F", "10", "159", Language_Entry::Alert_No_Factor},
+        Failure_Case{"Celsius", "60° C", "556", "", Language_Entry::Alert_No_Conductor},  // above 2000 KCMIL
+        Failure_Case{"Fahrenheit", "194° F", "300", "180", Language_Entry::Alert_No_Conductor}),
     [](const ::testing::TestParamInfo<Failure_Case>& info) {
       return std::string(info.param.Temperature) + "_" + std::to_string(info.index);
     });
 
 TEST_F(Calculator_Test, DefaultAmbientIsWrittenBackShownInItsDialogAndClearedByAnEmptyEntry) {
   Open_Calculator({.Settings = Accepted_Settings(1, "Celsius")});
-  Choose("Button_Selection_Conductor_Material", Entry(59));
+  Choose("Button_Selection_Conductor_Material", Entry(Language_Entry::Copper));
   Choose("Button_Selection_Temperature", "75° C");
   Enter("flaIn", "20");
   ASSERT_TRUE(Tap("Button_Submit"));
@@ -355,22 +357,22 @@ TEST_F(Calculator_Test, DefaultAmbientIsWrittenBackShownInItsDialogAndClearedByA
   EXPECT_EQ(lines[10], "Ambient Temperature: 30° C");
   EXPECT_EQ(lines[11], "Correction Factor: 1");
   ASSERT_TRUE(Tap("Button_Results_Done"));
-  Advance(20);
+  Settle();
 
   // The caption stays, the Selection holds the default, and the dialog opens with it.
-  EXPECT_EQ(Caption("Button_Input_Ambient_Correction"), Entry(56));
+  EXPECT_EQ(Caption("Button_Input_Ambient_Correction"), Entry(Language_Entry::Ambient_Prompt));
   EXPECT_EQ(Selection("Button_Input_Ambient_Correction"), 30);
   ASSERT_TRUE(Tap("Button_Input_Ambient_Correction"));
   ASSERT_TRUE(Exists("Input_Window"));
   EXPECT_EQ(Field_Text(), "30");
-  EXPECT_EQ(Props("Input_Help_Text")["caption"], Entry(69));
+  EXPECT_EQ(Props("Input_Help_Text")["caption"], Entry(Language_Entry::Ambient_Help_Celsius));
 
   // Emptied on the keypad and confirmed: the label alone, no Selection.
   Type_In_Field({"Delete", "Delete"});
   EXPECT_EQ(Field_Text(), "");
   ASSERT_TRUE(Tap("Button_OK"));
-  Advance(20);
-  EXPECT_EQ(Caption("Button_Input_Ambient_Correction"), Entry(71));
+  Settle();
+  EXPECT_EQ(Caption("Button_Input_Ambient_Correction"), Entry(Language_Entry::Ambient_Label));
   EXPECT_EQ(Selection("Button_Input_Ambient_Correction"), "");
 
   // The next Submit writes the default anew.
@@ -378,7 +380,7 @@ TEST_F(Calculator_Test, DefaultAmbientIsWrittenBackShownInItsDialogAndClearedByA
   ASSERT_TRUE(Exists("Results_Window"));
   EXPECT_EQ(platform::split_markup_lines(Caption("Results_Text_Box"))[10], "Ambient Temperature: 30° C");
   EXPECT_EQ(Selection("Button_Input_Ambient_Correction"), 30);
-  EXPECT_EQ(Caption("Button_Input_Ambient_Correction"), Entry(71));
+  EXPECT_EQ(Caption("Button_Input_Ambient_Correction"), Entry(Language_Entry::Ambient_Label));
 }
 
 TEST_F(Calculator_Test, FahrenheitScaleCaptionsHelpTextAndDefault) {
@@ -386,17 +388,17 @@ TEST_F(Calculator_Test, FahrenheitScaleCaptionsHelpTextAndDefault) {
   ASSERT_TRUE(Tap("Button_Selection_Temperature"));
   const std::vector<std::pair<std::string, int>> rows = {{"140° F", 20}, {"167° F", 20}, {"194° F", 20}};
   EXPECT_EQ(Dialog_Rows(), rows);
-  EXPECT_EQ(Caption("List_Window"), Entry(62));
+  EXPECT_EQ(Caption("List_Window"), Entry(Language_Entry::Rating_Window_Caption));
   ASSERT_TRUE(Tap("Button_Cancel"));
-  Advance(20);
+  Settle();
 
   ASSERT_TRUE(Tap("Button_Input_Ambient_Correction"));
-  EXPECT_EQ(Props("Input_Help_Text")["caption"], Entry(70));
-  EXPECT_EQ(Caption("Input_Window"), Entry(68));
+  EXPECT_EQ(Props("Input_Help_Text")["caption"], Entry(Language_Entry::Ambient_Help_Fahrenheit));
+  EXPECT_EQ(Caption("Input_Window"), Entry(Language_Entry::Ambient_Window_Caption));
   ASSERT_TRUE(Tap("Button_Cancel"));
-  Advance(20);
+  Settle();
 
-  Choose("Button_Selection_Conductor_Material", Entry(59));
+  Choose("Button_Selection_Conductor_Material", Entry(Language_Entry::Copper));
   Choose("Button_Selection_Temperature", "194° F");
   Enter("flaIn", "30");
   ASSERT_TRUE(Tap("Button_Submit"));
@@ -415,31 +417,33 @@ TEST_F(Calculator_Test, CelsiusRatingListAndAmbientHelpText) {
   const std::vector<std::pair<std::string, int>> rows = {{"60° C", 20}, {"75° C", 20}, {"90° C", 20}};
   EXPECT_EQ(Dialog_Rows(), rows);
   ASSERT_TRUE(Tap("Button_Cancel"));
-  Advance(20);
+  Settle();
   ASSERT_TRUE(Tap("Button_Selection_Conductor_Material"));
-  const std::vector<std::pair<std::string, int>> materials = {{Entry(59), 20}, {Entry(60), 20}};
+  const std::vector<std::pair<std::string, int>> materials = {{Entry(Language_Entry::Copper), 20},
+                                                              {Entry(Language_Entry::Aluminum), 20}};
   EXPECT_EQ(Dialog_Rows(), materials);
-  EXPECT_EQ(Caption("List_Window"), Entry(57));
+  EXPECT_EQ(Caption("List_Window"), Entry(Language_Entry::Material_Window_Caption));
 }
 
 TEST_F(Calculator_Test, MarksLastAcrossReopeningsWhileTheSceneLives) {
   Open_Calculator({.Settings = Accepted_Settings()});
-  Choose("Button_Selection_Conductor_Material", Entry(60));
+  Choose("Button_Selection_Conductor_Material", Entry(Language_Entry::Aluminum));
   ASSERT_TRUE(Tap("Button_Selection_Conductor_Material"));
-  std::vector<std::pair<std::string, int>> rows = {{Entry(59), 20}, {Entry(60), 28}};
+  std::vector<std::pair<std::string, int>> rows = {{Entry(Language_Entry::Copper), 20},
+                                                   {Entry(Language_Entry::Aluminum), 28}};
   EXPECT_EQ(Dialog_Rows(), rows);
 
   // A tap then Cancel: the button keeps its choice, the mark moves.
-  ASSERT_TRUE(UI().tap_text(Entry(59)));
-  Advance(60);
+  ASSERT_TRUE(UI().tap_text(Entry(Language_Entry::Copper)));
+  Settle();
   ASSERT_TRUE(Tap("Button_Cancel"));
-  Advance(20);
-  EXPECT_EQ(Selection("Button_Selection_Conductor_Material"), Entry(60));
+  Settle();
+  EXPECT_EQ(Selection("Button_Selection_Conductor_Material"), Entry(Language_Entry::Aluminum));
   ASSERT_TRUE(Tap("Button_Selection_Conductor_Material"));
-  rows = {{Entry(59), 28}, {Entry(60), 20}};
+  rows = {{Entry(Language_Entry::Copper), 28}, {Entry(Language_Entry::Aluminum), 20}};
   EXPECT_EQ(Dialog_Rows(), rows);
   ASSERT_TRUE(Tap("Button_Cancel"));
-  Advance(20);
+  Settle();
 
   // The rating list keeps its own marks.
   Choose("Button_Selection_Temperature", "194° F");
@@ -447,12 +451,12 @@ TEST_F(Calculator_Test, MarksLastAcrossReopeningsWhileTheSceneLives) {
   rows = {{"140° F", 20}, {"167° F", 20}, {"194° F", 28}};
   EXPECT_EQ(Dialog_Rows(), rows);
   ASSERT_TRUE(Tap("Button_Cancel"));
-  Advance(20);
+  Settle();
 
   // A new creation of the scene starts unmarked.
   UI().scenes().go_to(Menu, platform::Scene_Effect::none);
   UI().scenes().remove(Calculator);
-  Advance(20);
+  Settle();
   Enter_Calculator();
   ASSERT_TRUE(Tap("Button_Selection_Temperature"));
   rows = {{"140° F", 20}, {"167° F", 20}, {"194° F", 20}};
@@ -465,7 +469,7 @@ TEST_F(Calculator_Test, BackDoesNothingWhileTheMenuStillExists) {
   Advance(200);  // half way in: both scenes exist
   ASSERT_TRUE(UI().scenes().exists(Menu));
   ASSERT_TRUE(Tap("Button_Back"));
-  Advance(250);
+  Settle();
   EXPECT_EQ(UI().scenes().current(), Calculator);
   EXPECT_FALSE(UI().scenes().exists(Menu)) << "removed once the calculator was shown";
 
@@ -484,7 +488,7 @@ TEST_F(Calculator_Test, HelpOpensTheCalculatorsHelpText) {
   Open_Calculator({.Settings = Accepted_Settings()});
   ASSERT_TRUE(Tap("Button_Help"));
   ASSERT_TRUE(Exists("Help_Window"));
-  EXPECT_EQ(Caption("Help_Text_Box"), Entry(49));
+  EXPECT_EQ(Caption("Help_Text_Box"), Entry(Language_Entry::Calculator_Help_Text));
   EXPECT_TRUE(Common_Window_Active());
 }
 
@@ -509,10 +513,10 @@ class Calculator_Languages : public Calculator_Test, public ::testing::WithParam
   void Expect_Whole_Captions_In_Dialog(const std::string& selector) {
     ASSERT_TRUE(Tap(selector));
     ASSERT_TRUE(Exists("Button_Cancel")) << selector;
-    Advance(20);
+    Settle();
     Expect_Whole_Captions("in the dialog of " + selector);
     ASSERT_TRUE(Tap("Button_Cancel"));
-    Advance(20);
+    Settle();
   }
 };
 
@@ -524,11 +528,11 @@ TEST_P(Calculator_Languages, CaptionsFitTheirButtonsAndCopperIsSizedAsCopper) {
     ASSERT_EQ(Fn().Language->Number, number);
     Expect_Whole_Captions("before a choice");
     for (const std::string& selector : Selector_Names) Expect_Whole_Captions_In_Dialog(selector);
-    for (int material : {59, 60}) {
+    for (Language_Entry material : {Language_Entry::Copper, Language_Entry::Aluminum}) {
       Choose("Button_Selection_Conductor_Material", Entry(material));
       Expect_Whole_Captions("after " + Entry(material));
     }
-    Choose("Button_Selection_Temperature", Rating_Captions(scale)[2]);
+    Choose("Button_Selection_Temperature", Rating_Captions(Scale_Of_Setting(scale))[2]);
     Enter("flaIn", "1234.5");
     Enter("Button_Input_Ambient_Correction", "104.5");
     Expect_Whole_Captions("after the longest choices");
@@ -536,9 +540,9 @@ TEST_P(Calculator_Languages, CaptionsFitTheirButtonsAndCopperIsSizedAsCopper) {
     ASSERT_TRUE(Exists(Alert));
     Expect_Whole_Captions("with an alert open");
     ASSERT_TRUE(Tap(Alert_Button));
-    Advance(20);
+    Settle();
 
-    Choose("Button_Selection_Conductor_Material", Entry(59));
+    Choose("Button_Selection_Conductor_Material", Entry(Language_Entry::Copper));
     Enter("flaIn", "20");
     Enter("Button_Input_Ambient_Correction", "");
     ASSERT_TRUE(Tap("Button_Submit"));
@@ -547,12 +551,13 @@ TEST_P(Calculator_Languages, CaptionsFitTheirButtonsAndCopperIsSizedAsCopper) {
     // Copper at 90 °C (194 °F) with the default ambient: 14 AWG, 25 A, factor 1.
     const std::vector<std::string> lines = platform::split_markup_lines(Caption("Results_Text_Box"));
     ASSERT_EQ(lines.size(), 12u);
-    EXPECT_EQ(lines[2], Entry(77) + "14 AWG");
-    EXPECT_EQ(lines[3], Entry(78) + "25");
-    EXPECT_EQ(lines[7], Entry(81) + Entry(59));
-    EXPECT_EQ(lines[10], Entry(84) + (std::string(scale) == "Fahrenheit" ? "86° F" : "30° C"));
+    EXPECT_EQ(lines[2], Entry(Language_Entry::Results_Size_Label) + "14 AWG");
+    EXPECT_EQ(lines[3], Entry(Language_Entry::Results_Table_Ampacity_Label) + "25");
+    EXPECT_EQ(lines[7], Entry(Language_Entry::Results_Material_Label) + Entry(Language_Entry::Copper));
+    EXPECT_EQ(lines[10],
+              Entry(Language_Entry::Results_Ambient_Label) + (std::string(scale) == "Fahrenheit" ? "86° F" : "30° C"));
     ASSERT_TRUE(Tap("Button_Results_Done"));
-    Advance(20);
+    Settle();
     ASSERT_TRUE(Tap("Button_Help"));
     ASSERT_TRUE(Exists("Help_Window"));
     Expect_Whole_Captions("with the Help open");
@@ -638,12 +643,12 @@ INSTANTIATE_TEST_SUITE_P(Screens, Calculator_Geometry,
 
 TEST_F(Calculator_Test, DestroyFreesEveryNameSoTheCalculatorCanBeBuiltAgain) {
   Open_Calculator({.Settings = Accepted_Settings()});
-  Choose("Button_Selection_Conductor_Material", Entry(59));
+  Choose("Button_Selection_Conductor_Material", Entry(Language_Entry::Copper));
   ASSERT_TRUE(Tap("Button_Back"));
-  Advance(470);
+  Settle();
   ASSERT_EQ(UI().scenes().current(), Menu);
   UI().scenes().remove_hidden();  // what the main menu does once shown
-  Advance(20);
+  Settle();
   ASSERT_FALSE(UI().scenes().exists(Calculator));
   for (const std::string& name : Button_Names) EXPECT_FALSE(Exists(name)) << name;
 
@@ -651,20 +656,20 @@ TEST_F(Calculator_Test, DestroyFreesEveryNameSoTheCalculatorCanBeBuiltAgain) {
   Enter_Calculator();
   for (const std::string& name : Button_Names) EXPECT_TRUE(Exists(name)) << name;
   EXPECT_EQ(Selection("Button_Selection_Conductor_Material"), "");
-  EXPECT_EQ(Caption("Button_Selection_Conductor_Material"), Entry(53));
+  EXPECT_EQ(Caption("Button_Selection_Conductor_Material"), Entry(Language_Entry::Material_Prompt));
 }
 
 TEST_F(Calculator_Test, DestroyCommitsAnOpenKeypad) {
   Open_Calculator({.Settings = Accepted_Settings()});
   ASSERT_TRUE(Tap("flaIn"));
   ASSERT_TRUE(Tap("Input_Widget"));
-  Advance(420);
+  Settle();
   ASSERT_TRUE(Tap("Keypad_Key_7"));
   ASSERT_TRUE(Fn().Keyboard_Window_Active);
   // The scene goes while the keypad is up (as when the app is ended).
   UI().scenes().go_to(Menu, platform::Scene_Effect::none);
   UI().scenes().remove(Calculator);
-  Advance(Keyboard::Fade_Out_Ms + 20);
+  Settle();
   EXPECT_FALSE(Exists("Input_Box"));
   EXPECT_FALSE(Fn().Keyboard_Window_Active);
   EXPECT_EQ(Field_Text(), "7") << "the keypad committed into the input field";
@@ -684,7 +689,7 @@ TEST_F(Calculator_Test, ScaleIsReadFromTheSettingsFileAtEveryCreation) {
     std::ofstream out(Settings_Path(), std::ios::trunc);
     out << Accepted_Settings(1, "Celsius").dump();
   }
-  Advance(20);
+  Settle();
   Enter_Calculator();
   ASSERT_TRUE(Tap("Button_Selection_Temperature"));
   EXPECT_EQ(Dialog_Rows()[0].first, "60° C");
@@ -697,7 +702,7 @@ TEST_F(Calculator_Test, ScaleIsReadFromTheSettingsFileAtEveryCreation) {
     std::ofstream out(Settings_Path(), std::ios::trunc);
     out << "{not json";
   }
-  Advance(20);
+  Settle();
   Enter_Calculator();
   ASSERT_TRUE(Tap("Button_Selection_Temperature"));
   EXPECT_EQ(Dialog_Rows()[0].first, "140° F");
@@ -712,42 +717,42 @@ TEST_P(Calculator_Screens, Screenshots) {
   const std::string size = std::to_string(c.Width) + "x" + std::to_string(c.Height);
   Open_Calculator({.Width = c.Width, .Height = c.Height, .Settings = Accepted_Settings(1, "Celsius")});
 
-  Expect_Alert(73);
+  Expect_Alert(Language_Entry::Alert_Missing_Input);
   ASSERT_TRUE(Tap("Button_Submit"));
-  Advance(800);  // the modal shading has faded in
+  Settle();  // the modal shading has faded in
   Screenshot("calculator-alert-missing-input-" + size + ".png");
   ASSERT_TRUE(Tap(Alert_Button));
-  Advance(20);
+  Settle();
 
-  Choose("Button_Selection_Conductor_Material", Entry(59));
+  Choose("Button_Selection_Conductor_Material", Entry(Language_Entry::Copper));
   Choose("Button_Selection_Temperature", "75° C");
   Enter("flaIn", "700");
   Enter("Button_Input_Ambient_Correction", "35");
-  Advance(800);
+  Settle();
   Screenshot("calculator-selections-" + size + ".png");
 
   ASSERT_TRUE(Tap("Button_Submit"));
   ASSERT_TRUE(Exists(Alert));
-  EXPECT_EQ(Props(Alert)["text"], Entry(75));
-  Advance(800);
+  EXPECT_EQ(Props(Alert)["text"], Entry(Language_Entry::Alert_No_Conductor));
+  Settle();
   Screenshot("calculator-alert-no-conductor-" + size + ".png");
   ASSERT_TRUE(Tap(Alert_Button));
-  Advance(20);
+  Settle();
 
   Enter("Button_Input_Ambient_Correction", "72");
   ASSERT_TRUE(Tap("Button_Submit"));
   ASSERT_TRUE(Exists(Alert));
-  EXPECT_EQ(Props(Alert)["text"], Entry(74));
-  Advance(800);
+  EXPECT_EQ(Props(Alert)["text"], Entry(Language_Entry::Alert_No_Factor));
+  Settle();
   Screenshot("calculator-alert-no-factor-" + size + ".png");
   ASSERT_TRUE(Tap(Alert_Button));
-  Advance(20);
+  Settle();
 
   Enter("Button_Input_Ambient_Correction", "35");
   Enter("flaIn", "200");
   ASSERT_TRUE(Tap("Button_Submit"));
   ASSERT_TRUE(Exists("Results_Window"));
-  Advance(800);
+  Settle();
   Screenshot("calculator-results-" + size + ".png");
 }
 

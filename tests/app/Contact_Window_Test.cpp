@@ -57,7 +57,7 @@ TEST_F(Contact_Window_Test, OpensFromTheMenuWithItsWidgetsInPlace) {
 
     // 85 % × 90 % of the content area, centred on it, whatever the screen.
     const nlohmann::json window = Widget("Contact_Window")["props"];
-    EXPECT_EQ(window["caption"], english.Entry(29));
+    EXPECT_EQ(window["caption"], english.Entry(Language_Entry::Contact_Caption));
     EXPECT_EQ(window["icon"], 9);
     EXPECT_EQ(window["modal"], true);
     const platform::Box frame = Frame("Contact_Window");
@@ -73,7 +73,7 @@ TEST_F(Contact_Window_Test, OpensFromTheMenuWithItsWidgetsInPlace) {
     EXPECT_FLOAT_EQ(text.y, 0);
     const nlohmann::json text_widget = Widget("Contact_Window_Text");
     const std::string caption = text_widget["props"]["caption"];
-    EXPECT_EQ(caption, english.Entry(30) + "1.6.5");
+    EXPECT_EQ(caption, english.Entry(Language_Entry::Contact_Text) + "1.6.5");
     ASSERT_FALSE(text_widget["lines"].empty());
     EXPECT_EQ(text_widget["lines"].back(), "Version: 1.6.5");
     // As tall as its text: it ends above the first button.
@@ -83,11 +83,12 @@ TEST_F(Contact_Window_Test, OpensFromTheMenuWithItsWidgetsInPlace) {
     struct Expected {
       const char* Name;
       float Y;
-      int Entry;
+      Language_Entry Entry;
       int Icon;
     };
-    for (const Expected& e : {Expected{"Button_Contact_Form", 220, 31, 37}, Expected{"Button_Show_Website", 265, 32, 18},
-                              Expected{"Button_Contact_Done", 335, 45, 15}}) {
+    for (const Expected& e : {Expected{"Button_Contact_Form", 220, Language_Entry::Contact_Form_Button, 37},
+                              Expected{"Button_Show_Website", 265, Language_Entry::Website_Button, 18},
+                              Expected{"Button_Contact_Done", 335, Language_Entry::OK, 15}}) {
       const platform::Box box = Frame(e.Name);
       EXPECT_FLOAT_EQ(box.y, e.Y) << e.Name;
       EXPECT_NEAR(box.x + box.w / 2, 136, 0.01) << e.Name;
@@ -188,7 +189,7 @@ TEST_F(Contact_Window_Test, WebViewLoadsTheLanguagesPageCentredInTheForm) {
     EXPECT_FLOAT_EQ(form.x, 20);
     EXPECT_FLOAT_EQ(form.y, visible.y + 20);
     const nlohmann::json props = Widget("Contact_Form_Window")["props"];
-    EXPECT_EQ(props["caption"], Table(1).Entry(33));
+    EXPECT_EQ(props["caption"], Table(1).Entry(Language_Entry::Contact_Form_Caption));
     EXPECT_EQ(props["icon"], 9);
     EXPECT_EQ(props["modal"], true);
 
@@ -206,7 +207,7 @@ TEST_F(Contact_Window_Test, WebViewLoadsTheLanguagesPageCentredInTheForm) {
     const platform::Box done = Frame("Button_Contact_Form_Done");
     EXPECT_FLOAT_EQ(done.y, form.h - 85);
     EXPECT_NEAR(done.x + done.w / 2, form.w / 2, 0.01);
-    EXPECT_EQ(Widget("Button_Contact_Form_Done")["props"]["caption"], Table(1).Entry(45));
+    EXPECT_EQ(Widget("Button_Contact_Form_Done")["props"]["caption"], Table(1).Entry(Language_Entry::OK));
     EXPECT_EQ(Widget("Button_Contact_Form_Done")["props"]["icon"], 15);
     const platform::Box done_on_screen = Bounds("Button_Contact_Form_Done");
     EXPECT_GE(done_on_screen.y, area.bottom());
@@ -233,7 +234,7 @@ TEST_F(Contact_Window_Test, BothWindowsKeepTheMenuBehindThemFromTouches) {
   // A tap at the screen's top-left corner lands on the shading, which swallows it.
   const platform::Box visible = Visible();
   EXPECT_TRUE(Tap_At(visible.x + 4, visible.y + 4));
-  Advance(100);
+  Settle();
   Open_Contact_Form();
   ASSERT_TRUE(Tap("Button_Contact_Form_Done"));
   // With the form closed again the menu is still shaded: a tap on the left end of the menu's
@@ -241,7 +242,7 @@ TEST_F(Contact_Window_Test, BothWindowsKeepTheMenuBehindThemFromTouches) {
   const auto row = Menu_List()->row_bounds(Regional_Row);
   ASSERT_TRUE(row.has_value());
   EXPECT_TRUE(Tap_At(row->x + 2, row->y + row->h / 2));
-  Advance(100);
+  Settle();
   EXPECT_FALSE(Exists("Regional_Settings_Window"));
   EXPECT_TRUE(Exists("Contact_Window"));
 }
@@ -251,19 +252,19 @@ TEST_F(Contact_Window_Test, AfterSwitchingToSpanishShowsSpanishTextsAndPage) {
   Tap_Menu_Row(Regional_Row);
   ASSERT_TRUE(Exists("Regional_Settings_List_Widget"));
   Tap_Row("Regional_Settings_List_Widget", 1);
-  Advance(600);
+  Settle();
   Tap_Row("Regional_Settings_List_Widget", 2);  // the second table, Spanish
   ASSERT_TRUE(Tap("Button_OK"));
   ASSERT_EQ(Fn().Language->Number, 2);
 
   Open_Contact_Window();
   const Language_Table& spanish = Table(2);
-  EXPECT_EQ(Widget("Contact_Window")["props"]["caption"], spanish.Entry(29));
-  EXPECT_EQ(Widget("Contact_Window_Text")["props"]["caption"], spanish.Entry(30) + "1.6.5");
-  EXPECT_EQ(Widget("Button_Contact_Form")["props"]["caption"], spanish.Entry(31));
-  EXPECT_EQ(Widget("Button_Show_Website")["props"]["caption"], spanish.Entry(32));
+  EXPECT_EQ(Widget("Contact_Window")["props"]["caption"], spanish.Entry(Language_Entry::Contact_Caption));
+  EXPECT_EQ(Widget("Contact_Window_Text")["props"]["caption"], spanish.Entry(Language_Entry::Contact_Text) + "1.6.5");
+  EXPECT_EQ(Widget("Button_Contact_Form")["props"]["caption"], spanish.Entry(Language_Entry::Contact_Form_Button));
+  EXPECT_EQ(Widget("Button_Show_Website")["props"]["caption"], spanish.Entry(Language_Entry::Website_Button));
   Open_Contact_Form();
-  EXPECT_EQ(Widget("Contact_Form_Window")["props"]["caption"], spanish.Entry(33));
+  EXPECT_EQ(Widget("Contact_Form_Window")["props"]["caption"], spanish.Entry(Language_Entry::Contact_Form_Caption));
   const auto loads = Requests("web_view_load");
   ASSERT_EQ(loads.size(), 1u);
   EXPECT_EQ(loads[0].file, "Contact_Forms/Contact_Form_Spanish.html");
@@ -278,10 +279,10 @@ TEST_F(Contact_Window_Test, Screenshots) {
   for (const Case& c : {Case{640, 960, "2x3"}, Case{1080, 1920, "9x16"}}) {
     Open_Menu(1, c.Width, c.Height);
     Open_Contact_Window();
-    Advance(800);  // the shading's fade
+    Settle();  // the shading's fade
     Screenshot(std::string("contact-window-") + c.Suffix + ".png");
     Open_Contact_Form();
-    Advance(800);
+    Settle();
     Screenshot(std::string("contact-form-window-") + c.Suffix + ".png");
   }
 }

@@ -58,14 +58,14 @@ class Input_Dialog_Fixture : public App_Fixture {
   void Open_Dialog() {
     ASSERT_TRUE(Tap(Selector));
     ASSERT_TRUE(Exists("Input_Window"));
-    Advance(750);
+    Settle();
   }
 
   // Touches the dialog's field and lets the keypad finish opening.
   void Open_Keypad() {
     ASSERT_TRUE(Tap("Input_Widget"));
     ASSERT_TRUE(Exists("Input_Box"));
-    Advance(700);
+    Settle();
   }
 
   // A node of the keypad by name ("Keypad_Key_5"), or nullptr.
@@ -92,7 +92,7 @@ class Input_Dialog_Fixture : public App_Fixture {
   // Presses Done and lets the keypad close.
   void Done() {
     Press("Done");
-    Advance(400);
+    Settle();
   }
   // Types into the dialog's field through the keypad and commits.
   void Enter(const std::string& text) {

@@ -255,7 +255,7 @@ TEST_F(Input_Window_Test, CancelTheCloseBoxAndTheBackKeyLeaveTheButton) {
     EXPECT_EQ(Selector_Props()["Selection"], 12);
     EXPECT_EQ(Selector_Caption(), "Current: 12");
     // The shading has gone with the window: the selector takes touches again.
-    Advance(100);
+    Settle();
     EXPECT_TRUE(Tap(Selector));
     EXPECT_TRUE(Exists("Input_Window"));
     ASSERT_TRUE(Tap("Button_Cancel"));
@@ -270,7 +270,7 @@ TEST_F(Input_Window_Test, TheBackKeyFirstClosesTheKeypadThenTheDialog) {
   ASSERT_TRUE(Key("back"));
   EXPECT_EQ(Field_Text(), "127");
   EXPECT_TRUE(Exists("Input_Window"));
-  Advance(400);
+  Settle();
   EXPECT_TRUE(Keypad_Gone());
   EXPECT_TRUE(Exists("Input_Window"));
   ASSERT_TRUE(Key("back"));
@@ -298,7 +298,7 @@ TEST_F(Input_Window_Test, ASecondOpeningLeavesTheOpenDialogWorking) {
   EXPECT_EQ(Selector_Props()["Selection"], 123);
   EXPECT_EQ(Selector_Caption(), "Current: 123");
   // The hook left behind finds nothing more to close, and the dialog opens again.
-  Advance(100);
+  Settle();
   ASSERT_TRUE(Tap(Selector));
   EXPECT_TRUE(Exists("Input_Window"));
   EXPECT_EQ(Field_Text(), "123");
@@ -334,9 +334,9 @@ TEST_F(Input_Window_Test, TheWindowTakesItsTextsFromTheCurrentLanguage) {
   Open_Dialog();
   const Language_Table& spanish = *Fn().Language;
   ASSERT_EQ(spanish.Number, 2);
-  EXPECT_EQ(Toolkit().find("Button_OK")->caption(), spanish.Entry(45));
-  EXPECT_EQ(Toolkit().find("Button_Cancel")->caption(), spanish.Entry(46));
-  EXPECT_EQ(Widget("Input_Widget")["props"]["hint"], spanish.Entry(6));
+  EXPECT_EQ(Toolkit().find("Button_OK")->caption(), spanish.Entry(Language_Entry::OK));
+  EXPECT_EQ(Toolkit().find("Button_Cancel")->caption(), spanish.Entry(Language_Entry::Cancel));
+  EXPECT_EQ(Widget("Input_Widget")["props"]["hint"], spanish.Entry(Language_Entry::Keypad_Prompt));
 }
 
 }  // namespace

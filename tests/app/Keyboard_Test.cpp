@@ -149,7 +149,7 @@ TEST_F(Keyboard_Test, AFingerSlidingUpOntoTheDimLayerCommitsThere) {
   EXPECT_FALSE(Looks_Pressed("2"));
   EXPECT_EQ(Field_Text(), "42");
   UI().touch(platform::Touch_Phase::ended, two.x, 200);
-  Advance(400);
+  Settle();
   EXPECT_FALSE(Keypad_Flag());
   EXPECT_TRUE(Keypad_Gone());
   EXPECT_EQ(Field_Text(), "42");
@@ -177,7 +177,7 @@ TEST_F(Keyboard_Test, EveryWayOutCopiesThePreviewIntoTheField) {
     }
     EXPECT_EQ(Field_Text(), "123.4");
     EXPECT_TRUE(Keypad_Flag());  // until the closing fade has ended
-    Advance(400);
+    Settle();
     EXPECT_FALSE(Keypad_Flag());
     EXPECT_TRUE(Keypad_Gone());
     EXPECT_EQ(Field_Text(), "123.4");
@@ -196,7 +196,7 @@ TEST_F(Keyboard_Test, TouchingThePreviewFieldOrThePanelDoesNothing) {
   const platform::Point preview = Centre_Of("Input_Box");
   UI().touch(platform::Touch_Phase::began, preview.x, preview.y);
   UI().touch(platform::Touch_Phase::ended, preview.x, preview.y);
-  Advance(1000);
+  Settle();
   EXPECT_TRUE(Keypad_Flag());
   EXPECT_TRUE(Exists("Input_Box"));
   EXPECT_EQ(Preview_Text(), "91");
@@ -216,7 +216,7 @@ TEST_F(Keyboard_Test, OpeningAndCommittingWithoutKeysWritesTheInitialTextBack) {
     SCOPED_TRACE(c.Expected);
     Toolkit().set_caption("Input_Widget", "old");
     The_App().Keyboard().Show_User_Input("Input_Widget", c.Initial);
-    Advance(700);
+    Settle();
     EXPECT_EQ(Preview_Text(), c.Expected);
     Done();
     EXPECT_EQ(Field_Text(), c.Expected);
@@ -345,7 +345,7 @@ TEST_F(Keyboard_Test, TheTouchThatOpensTheKeypadStaysWithTheField) {
   UI().touch(platform::Touch_Phase::moved, field.x, field.y - 40);
   Advance(100);
   UI().touch(platform::Touch_Phase::ended, field.x, field.y - 40);
-  Advance(700);
+  Settle();
   EXPECT_TRUE(Keypad_Flag());
   EXPECT_TRUE(Exists("Input_Box"));
   EXPECT_FLOAT_EQ(Panel_Scale(), 1);
@@ -386,7 +386,7 @@ TEST_F(Keyboard_Test, ClearKeyboardWithNoKeypadChangesNothing) {
   Done();
   Toolkit().set_caption("Input_Widget", "7");
   The_App().Keyboard().Clear_Keyboard();
-  Advance(500);
+  Settle();
   EXPECT_EQ(Field_Text(), "7");
   EXPECT_FALSE(Keypad_Flag());
   EXPECT_TRUE(Keypad_Gone());
@@ -394,7 +394,7 @@ TEST_F(Keyboard_Test, ClearKeyboardWithNoKeypadChangesNothing) {
 
 TEST_F(Keyboard_Test, AMissingTargetDropsTheTextAndTheKeypadClosesAsUsual) {
   The_App().Keyboard().Show_User_Input("No_Such_Field", "5");
-  Advance(700);
+  Settle();
   Press("1");
   Done();
   EXPECT_FALSE(Keypad_Flag());
@@ -406,7 +406,7 @@ TEST_F(Keyboard_Test, TheNegativeLayoutSplitsThePointCellWithAMinusKey) {
   Make_Selector();
   Open_Dialog();
   The_App().Keyboard().Show_User_Input("Input_Widget", nullptr, true);
-  Advance(700);
+  Settle();
   const platform::Box minus = Node("Keypad_Key_Minus_Body")->content_bounds();
   const platform::Box point = Node("Keypad_Key_Point_Body")->content_bounds();
   const platform::Box zero = Node("Keypad_Key_0_Body")->content_bounds();
@@ -522,9 +522,11 @@ TEST_F(Keyboard_Test, TheSpanishTableGivesThePromptAndKeyCaptions) {
   Open_Keypad();
   const Language_Table& spanish = *Fn().Language;
   ASSERT_EQ(spanish.Number, 2);
-  EXPECT_EQ(Toolkit().find("Input_Text")->caption(), spanish.Entry(6));
-  EXPECT_EQ(dynamic_cast<const platform::Text*>(Node("Keypad_Key_Done_Caption"))->text, spanish.Entry(7));
-  EXPECT_EQ(dynamic_cast<const platform::Text*>(Node("Keypad_Key_Delete_Caption"))->text, spanish.Entry(8));
+  EXPECT_EQ(Toolkit().find("Input_Text")->caption(), spanish.Entry(Language_Entry::Keypad_Prompt));
+  EXPECT_EQ(dynamic_cast<const platform::Text*>(Node("Keypad_Key_Done_Caption"))->text,
+            spanish.Entry(Language_Entry::Keypad_Done));
+  EXPECT_EQ(dynamic_cast<const platform::Text*>(Node("Keypad_Key_Delete_Caption"))->text,
+            spanish.Entry(Language_Entry::Keypad_Delete));
 }
 
 // The back key commits the keypad and clears the flag at once; the keypad clears it again
@@ -544,7 +546,7 @@ TEST_F(Keyboard_Test, TheBackKeyCommitsTheKeypadAndClearsTheFlagTwice) {
   EXPECT_FALSE(Common_Window_Active());
   EXPECT_EQ(Selector_Caption(), "Required Current");
   EXPECT_FALSE(Selector_Props().contains("Selection"));
-  Advance(200);
+  Settle();
   EXPECT_FALSE(Keypad_Flag());
   EXPECT_TRUE(Keypad_Gone());
 }
@@ -560,7 +562,7 @@ TEST_F(Keyboard_Test, ClearingTheFlagAtOnceAfterClearKeyboardIsSafe) {
   Advance(200);
   EXPECT_FALSE(Keypad_Flag());
   EXPECT_TRUE(Exists("Input_Box"));
-  Advance(200);
+  Settle();
   EXPECT_FALSE(Keypad_Flag());
   EXPECT_TRUE(Keypad_Gone());
   EXPECT_TRUE(Exists("Input_Window"));

@@ -52,7 +52,7 @@ class List_Window_Test : public App_Fixture {
     const std::optional<platform::Box> box = List_Widget().row_bounds(index, part);
     ASSERT_TRUE(box.has_value()) << index;
     Tap_At(box->x + box->w / 2, box->y + box->h / 2);
-    Advance(60);
+    Settle();
   }
 
   std::vector<int> Marks(const widgets::List_Ptr& list) {
@@ -115,8 +115,8 @@ TEST_F(List_Window_Test, OpensWithFlagHookAndLayout) {
     EXPECT_FLOAT_EQ(ok.w, 100) << at;
     EXPECT_FLOAT_EQ(cancel.w, 105) << at;
     EXPECT_LT(ok.x + ok.w, cancel.x) << at;
-    EXPECT_EQ(Widget("Button_OK")["props"]["caption"], Language_Translations()[0].Entry(45));
-    EXPECT_EQ(Widget("Button_Cancel")["props"]["caption"], Language_Translations()[0].Entry(46));
+    EXPECT_EQ(Widget("Button_OK")["props"]["caption"], Language_Translations()[0].Entry(Language_Entry::OK));
+    EXPECT_EQ(Widget("Button_Cancel")["props"]["caption"], Language_Translations()[0].Entry(Language_Entry::Cancel));
     // No mark is set on opening.
     EXPECT_EQ(Shown_Marks(), (std::vector<int>{20, 20}));
     ASSERT_TRUE(Tap("Button_Cancel"));
@@ -264,7 +264,7 @@ TEST_F(List_Window_Test, Screenshots) {
     Make_Selector(Materials);
     Open();
     Tap_Row(1);
-    Advance(800);
+    Settle();
     Screenshot(std::string("list-window-") + tag + ".png");
   }
 }

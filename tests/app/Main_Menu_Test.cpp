@@ -2,12 +2,14 @@
 // start, every item, the apps list there and back, the store pop-ups, the language rebuild,
 // the scenes it removes and the screenshots of the README.
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "Build_Settings.hpp"
 #include "Menu_Fixture.hpp"
+#include "platform/device_presets.hpp"
 
 namespace {
 
@@ -21,14 +23,16 @@ TEST_F(Main_Menu_Test, BuildsTheMainListFromTheCurrentLanguage) {
     const Language_Table& table = Table(language);
     const nlohmann::json menu = Widget(Main_Menu_List_Widget_Name);
     ASSERT_FALSE(menu.is_null());
-    EXPECT_EQ(menu["caption"], table.Entry(1));
+    EXPECT_EQ(menu["caption"], table.Entry(Language_Entry::Main_List_Caption));
     EXPECT_EQ(menu["list"], "Main");
     EXPECT_EQ(menu["back_button"], false);
     const nlohmann::json expected = nlohmann::json::array({
-        {{"caption", table.Entry(2)}, {"iconL", 20}, {"iconR", 0}},
-        {{"caption", table.Entry(3)}, {"iconL", 20}, {"iconR", 0}},
-        {{"caption", table.Entry(4)}, {"iconL", 37}, {"iconR", 0}},
-        {{"caption", table.Entry(5)}, {"iconL", 11}, {"iconR", table.Regional_Flag_Icon}},
+        {{"caption", table.Entry(Language_Entry::Menu_Conductor_Ampacity)}, {"iconL", 20}, {"iconR", 0}},
+        {{"caption", table.Entry(Language_Entry::Menu_More_Apps)}, {"iconL", 20}, {"iconR", 0}},
+        {{"caption", table.Entry(Language_Entry::Menu_Contact_Us)}, {"iconL", 37}, {"iconR", 0}},
+        {{"caption", table.Entry(Language_Entry::Menu_Regional_Settings)},
+         {"iconL", 11},
+         {"iconR", table.Regional_Flag_Icon}},
     });
     EXPECT_EQ(menu["rows"], expected) << language;
     EXPECT_EQ(table.Regional_Flag_Icon, language == 1 ? 61 : 62);
@@ -89,14 +93,13 @@ TEST_F(Main_Menu_Test, FirstStartShowsTheTermsUntilTheyAreAccepted) {
   EXPECT_EQ(Settings_File()["TC_Accepted"], false);
   // The back key is taken and does nothing while the terms are open.
   EXPECT_TRUE(Key("back"));
-  Advance(600);
+  Settle();
   EXPECT_TRUE(Exists("Terms_And_Conditions_Window"));
   EXPECT_FALSE(Exists(Exit_Dialog));
   EXPECT_FALSE(UI().native().exit_requested());
   // The modal shading keeps the menu from taking a tap.
-  Advance(750);
   Tap_At(160, Visible().y + Visible().h - 120);
-  Advance(500);
+  Settle();
   EXPECT_EQ(UI().scenes().current(), Menu_Scene);
 
   ASSERT_TRUE(Tap("Button_Accept"));
@@ -106,7 +109,7 @@ TEST_F(Main_Menu_Test, FirstStartShowsTheTermsUntilTheyAreAccepted) {
 
   // Accepted once, the menu opens without them from then on.
   Restart();
-  Advance(250);
+  Settle();
   EXPECT_FALSE(Exists("Terms_And_Conditions_Window"));
   EXPECT_FALSE(Common_Window_Active());
   EXPECT_TRUE(Exists(Main_Menu_List_Widget_Name));
@@ -118,7 +121,7 @@ TEST_F(Main_Menu_Test, DecliningTheTermsEndsTheAppWithoutSavingThem) {
   EXPECT_TRUE(UI().native().exit_requested());
   EXPECT_EQ(Settings_File()["TC_Accepted"], false);
   Restart();
-  Advance(250);
+  Settle();
   EXPECT_TRUE(Exists("Terms_And_Conditions_Window"));
 }
 
@@ -154,14 +157,14 @@ TEST_F(Main_Menu_Test, ReturningFromTheCalculatorBuildsTheMenuAnewAndRemovesTheC
   EXPECT_EQ(Menu_List()->list(), Fn().Saved_Lists[1]);
   EXPECT_EQ(Fn().More_Electrical_Applications->parentList, Fn().Saved_Lists[1]);
   EXPECT_TRUE(UI().scenes().exists(Calculator_Scene));
-  Advance(460);
+  Settle();
   EXPECT_FALSE(UI().scenes().exists(Calculator_Scene));
   EXPECT_FALSE(Exists("Button_Back"));
   // The new menu installed its own language rebuild.
   Fn().Language = &Table(2);
   Fn().Build_More_Electrical_Applications();
   Fn().Update_Language();
-  EXPECT_EQ(Menu_Captions()[0], Table(2).Entry(2));
+  EXPECT_EQ(Menu_Captions()[0], Table(2).Entry(Language_Entry::Menu_Conductor_Ampacity));
   EXPECT_EQ(Fn().Saved_Lists[1], Menu_List()->list());
   EXPECT_EQ(Fn().More_Electrical_Applications->parentList, Menu_List()->list());
   // And the calculator can be built again.
@@ -178,7 +181,7 @@ TEST_F(Main_Menu_Test, TheAppsListSlidesInAndTheBackButtonReturns) {
   // The main list's rows leave to the left.
   Advance(125);
   EXPECT_LT(menu->row_bounds(1)->x, 8 - 50);
-  Advance(400);
+  Settle();
   EXPECT_FALSE(menu->sliding());
   EXPECT_EQ(Menu_Shows(), "More_Applications");
   EXPECT_EQ(menu->list(), Fn().More_Electrical_Applications);
@@ -186,16 +189,16 @@ TEST_F(Main_Menu_Test, TheAppsListSlidesInAndTheBackButtonReturns) {
   const nlohmann::json rows = Widget(Main_Menu_List_Widget_Name)["rows"];
   ASSERT_EQ(rows.size(), 3u);
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(rows[static_cast<std::size_t>(i)]["caption"], Table(1).Entry(26 + i));
+    EXPECT_EQ(rows[static_cast<std::size_t>(i)]["caption"], Table(1).Entry(App_Name_Entries[static_cast<std::size_t>(i)]));
     EXPECT_EQ(rows[static_cast<std::size_t>(i)]["iconL"], 20);
   }
   // The title stays the menu's.
-  EXPECT_EQ(Widget(Main_Menu_List_Widget_Name)["caption"], Table(1).Entry(1));
+  EXPECT_EQ(Widget(Main_Menu_List_Widget_Name)["caption"], Table(1).Entry(Language_Entry::Main_List_Caption));
 
   Tap_Back_Button(Main_Menu_List_Widget_Name);
   Advance(125);
   EXPECT_GT(menu->row_bounds(1)->x, 8 + 50);  // the apps leave to the right
-  Advance(400);
+  Settle();
   EXPECT_EQ(Menu_Shows(), "Main");
   EXPECT_EQ(menu->list(), Fn().Saved_Lists[1]);
   EXPECT_EQ(Widget(Main_Menu_List_Widget_Name)["back_button"], false);
@@ -203,7 +206,7 @@ TEST_F(Main_Menu_Test, TheAppsListSlidesInAndTheBackButtonReturns) {
 
   // Every opening logs the event once more.
   Tap_Menu_Row(2);
-  Advance(500);
+  Settle();
   EXPECT_EQ(Events_Named("More Electrical Applications Viewed"), 2);
   EXPECT_TRUE(UI().native().requests().empty());
 }
@@ -211,7 +214,7 @@ TEST_F(Main_Menu_Test, TheAppsListSlidesInAndTheBackButtonReturns) {
 TEST_F(Main_Menu_Test, EachAppOpensTheStorePopUpWithItsIdentifiers) {
   Open_Menu();
   Tap_Menu_Row(2);
-  Advance(500);
+  Settle();
   for (int i = 1; i <= 3; ++i) {
     UI().native().clear();
     // Its caption and either icon's place act alike.
@@ -241,7 +244,7 @@ TEST_F(Main_Menu_Test, TheContactItemOpensTheContactWindow) {
     ASSERT_TRUE(Tap("Button_Contact_Done"));
     EXPECT_FALSE(Exists("Contact_Window"));
     EXPECT_FALSE(Common_Window_Active());
-    Advance(800);
+    Settle();
   }
   EXPECT_EQ(UI().scenes().current(), Menu_Scene);
 }
@@ -255,7 +258,7 @@ TEST_F(Main_Menu_Test, TheRegionalItemOpensTheRegionalSettingsAlsoFromItsIcons) 
     EXPECT_TRUE(Common_Window_Active());
     ASSERT_TRUE(Tap("Button_Cancel"));
     EXPECT_FALSE(Exists("Regional_Settings_Window"));
-    Advance(800);
+    Settle();
   }
   EXPECT_EQ(Fn().Language->Number, 1);
 }
@@ -271,9 +274,11 @@ TEST_F(Main_Menu_Test, UpdateLanguageRebuildsTheMenuAtOnce) {
   widgets::List* menu = Menu_List();
   ASSERT_NE(menu, nullptr);
   EXPECT_FALSE(menu->sliding());
-  EXPECT_EQ(Widget(Main_Menu_List_Widget_Name)["caption"], spanish.Entry(1));
-  EXPECT_EQ(Menu_Captions(),
-            (std::vector<std::string>{spanish.Entry(2), spanish.Entry(3), spanish.Entry(4), spanish.Entry(5)}));
+  EXPECT_EQ(Widget(Main_Menu_List_Widget_Name)["caption"], spanish.Entry(Language_Entry::Main_List_Caption));
+  EXPECT_EQ(Menu_Captions(), (std::vector<std::string>{spanish.Entry(Language_Entry::Menu_Conductor_Ampacity),
+                                                       spanish.Entry(Language_Entry::Menu_More_Apps),
+                                                       spanish.Entry(Language_Entry::Menu_Contact_Us),
+                                                       spanish.Entry(Language_Entry::Menu_Regional_Settings)}));
   EXPECT_EQ(Widget(Main_Menu_List_Widget_Name)["rows"][3]["iconR"], 62);
   EXPECT_NE(Fn().Saved_Lists[1], english);
   EXPECT_EQ(Fn().Saved_Lists[1], menu->list());
@@ -291,42 +296,46 @@ TEST_F(Main_Menu_Test, UpdateLanguageRebuildsTheMenuAtOnce) {
 
   // The Spanish captions now act: the apps list opens from entry 3 and leads back to the new list.
   Tap_Menu_Row(2);
-  Advance(500);
+  Settle();
   EXPECT_EQ(Menu_Shows(), "More_Applications");
   Tap_Back_Button(Main_Menu_List_Widget_Name);
-  Advance(500);
+  Settle();
   EXPECT_EQ(menu->list(), Fn().Saved_Lists[1]);
-  EXPECT_EQ(Menu_Captions()[0], spanish.Entry(2));
+  EXPECT_EQ(Menu_Captions()[0], spanish.Entry(Language_Entry::Menu_Conductor_Ampacity));
 }
 
 TEST_F(Main_Menu_Test, ALanguageChosenInTheRegionalSettingsRedrawsTheMenu) {
   Open_Menu(1);
   Tap_Menu_Row(4);
   ASSERT_TRUE(Exists("Regional_Settings_Window"));
-  Advance(750);
+  Settle();
   // The language sub-list, then Spanish in it, then OK.
   Tap_Row("Regional_Settings_List_Widget", 1);
-  Advance(500);
+  Settle();
   ASSERT_TRUE(UI().tap_text(Table(2).Name));
-  Advance(60);
+  Settle();
   ASSERT_TRUE(Tap("Button_OK"));
   EXPECT_FALSE(Exists("Regional_Settings_Window"));
 
   const Language_Table& spanish = Table(2);
   EXPECT_EQ(Fn().Language->Number, 2);
   EXPECT_EQ(Settings_File()["Language"], 2);
-  EXPECT_EQ(Widget(Main_Menu_List_Widget_Name)["caption"], spanish.Entry(1));
-  EXPECT_EQ(Menu_Captions(),
-            (std::vector<std::string>{spanish.Entry(2), spanish.Entry(3), spanish.Entry(4), spanish.Entry(5)}));
+  EXPECT_EQ(Widget(Main_Menu_List_Widget_Name)["caption"], spanish.Entry(Language_Entry::Main_List_Caption));
+  EXPECT_EQ(Menu_Captions(), (std::vector<std::string>{spanish.Entry(Language_Entry::Menu_Conductor_Ampacity),
+                                                       spanish.Entry(Language_Entry::Menu_More_Apps),
+                                                       spanish.Entry(Language_Entry::Menu_Contact_Us),
+                                                       spanish.Entry(Language_Entry::Menu_Regional_Settings)}));
   EXPECT_EQ(Widget(Main_Menu_List_Widget_Name)["rows"][3]["iconR"], 62);
   EXPECT_EQ(Logo()->file, "Images/Main_Logo_Spanish.png");
   EXPECT_EQ(Fn().Saved_Lists[1], Menu_List()->list());
 
   // The apps list is the new one, in Spanish, with its identifiers, leading back to the new list.
   Tap_Menu_Row(2);
-  Advance(500);
+  Settle();
   EXPECT_EQ(Menu_List()->list(), Fn().More_Electrical_Applications);
-  EXPECT_EQ(Menu_Captions(), (std::vector<std::string>{spanish.Entry(26), spanish.Entry(27), spanish.Entry(28)}));
+  EXPECT_EQ(Menu_Captions(), (std::vector<std::string>{spanish.Entry(Language_Entry::First_App_Name),
+                                                        spanish.Entry(Language_Entry::Second_App_Name),
+                                                        spanish.Entry(Language_Entry::Third_App_Name)}));
   EXPECT_EQ(Fn().More_Electrical_Applications->parentList, Fn().Saved_Lists[1]);
   Tap_Menu_Row(2);
   ASSERT_EQ(UI().native().requests().size(), 1u);
@@ -334,12 +343,12 @@ TEST_F(Main_Menu_Test, ALanguageChosenInTheRegionalSettingsRedrawsTheMenu) {
 
   // The calculator, built after the change, speaks Spanish too.
   Tap_Back_Button(Main_Menu_List_Widget_Name);
-  Advance(500);
+  Settle();
   Go_To_Calculator();
-  EXPECT_EQ(Toolkit().find("Button_Back")->caption(), spanish.Entry(50));
+  EXPECT_EQ(Toolkit().find("Button_Back")->caption(), spanish.Entry(Language_Entry::Back_Button));
   ASSERT_TRUE(Tap("Button_Back"));
-  Advance(460);
-  EXPECT_EQ(Menu_Captions()[0], spanish.Entry(2));
+  Settle();
+  EXPECT_EQ(Menu_Captions()[0], spanish.Entry(Language_Entry::Menu_Conductor_Ampacity));
   EXPECT_EQ(Logo()->file, "Images/Main_Logo_Spanish.png");
 }
 
@@ -376,20 +385,57 @@ TEST_F(Main_Menu_Test, EachLanguagesLogoIsDrawnAtEveryDensity) {
   for (const std::string& line : UI().console().lines()) EXPECT_EQ(line.find("Image"), std::string::npos) << line;
 }
 
-// The README's pictures: the main menu in English and Spanish at 2:3 and 9:16.
+// The README's pictures: the main menu in English and Spanish at 2:3 and 9:16, on the screens
+// of the executable's --device.
+struct Readme_Shot {
+  int Language;
+  const char* Device;
+  const char* File;
+};
+constexpr Readme_Shot Readme_Shots[] = {{1, "2x3", "main-menu-en.png"},
+                                        {2, "2x3", "main-menu-es.png"},
+                                        {1, "9x16", "main-menu-en-9x16.png"},
+                                        {2, "9x16", "main-menu-es-9x16.png"}};
+
+std::string Read_Bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 TEST_F(Main_Menu_Test, ScreenshotsInEnglishAndSpanish) {
-  struct Shot {
-    int Language, Width, Height;
-    const char* File;
-  };
   const std::filesystem::path docs = Docs_Folder();
   std::error_code ec;
   std::filesystem::create_directories(docs, ec);
-  for (const Shot& shot : {Shot{1, 640, 960, "main-menu-en.png"}, Shot{2, 640, 960, "main-menu-es.png"},
-                           Shot{1, 1080, 1920, "main-menu-en-9x16.png"}, Shot{2, 1080, 1920, "main-menu-es-9x16.png"}}) {
-    Open_Menu(shot.Language, shot.Width, shot.Height);
+  for (const Readme_Shot& shot : Readme_Shots) {
+    const platform::Device_Preset* device = platform::find_device_preset(shot.Device);
+    ASSERT_NE(device, nullptr) << shot.Device;
+    Open_Menu(shot.Language, device->width, device->height);
     EXPECT_TRUE(UI().screenshot((docs / shot.File).string())) << shot.File;
     EXPECT_GT(std::filesystem::file_size(docs / shot.File), 1000u);
+  }
+}
+
+// The options README documents reproduce its pictures: `ampacity --device NAME --documents DIR
+// --screenshot FILE`, DIR holding the settings of a user who has accepted the terms, writes
+// the very file that the test above writes for README.
+TEST_F(Main_Menu_Test, TheDocumentedOptionsDrawTheReadmePictures) {
+  const std::filesystem::path shots = Documents / "shots";
+  std::filesystem::create_directories(shots);
+  for (const Readme_Shot& shot : Readme_Shots) {
+    const platform::Device_Preset* device = platform::find_device_preset(shot.Device);
+    ASSERT_NE(device, nullptr) << shot.Device;
+    Open_Menu(shot.Language, device->width, device->height);
+    const std::filesystem::path drawn = shots / ("harness-" + std::string(shot.File));
+    ASSERT_TRUE(UI().screenshot(drawn.string())) << shot.File;
+    const std::filesystem::path written = shots / ("executable-" + std::string(shot.File));
+    const std::string command = std::string("'") + AMPACITY_EXECUTABLE + "' --device " + shot.Device +
+                                " --documents '" + Documents.string() + "' --screenshot '" + written.string() +
+                                "' > '" + (shots / "out.txt").string() + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command << "\n" << Read_Bytes(shots / "out.txt");
+    const std::string want = Read_Bytes(drawn);
+    ASSERT_GT(want.size(), 1000u) << shot.File;
+    EXPECT_TRUE(Read_Bytes(written) == want) << shot.File << " differs from what --device " << shot.Device
+                                             << " draws";
   }
 }
 

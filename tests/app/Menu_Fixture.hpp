@@ -29,7 +29,7 @@ class Menu_Fixture : public App_Fixture {
   widgets::List* List_Named(const std::string& name) { return Toolkit().find_as<widgets::List>(name); }
 
   // Taps row `index` (from 1) of the named list widget, or a part of that row, and lets the
-  // list's delayed handler run.
+  // list's delayed handler run (exactly: callers look at the slides it starts).
   void Tap_Row(const std::string& list_name, int index, widgets::List::Part part = widgets::List::Part::row) {
     widgets::List* list = List_Named(list_name);
     ASSERT_NE(list, nullptr) << list_name;
@@ -72,7 +72,7 @@ class Menu_Fixture : public App_Fixture {
   void Go_To_Calculator() {
     Tap_Menu_Row(1);
     ASSERT_EQ(UI().scenes().current(), Calculator_Scene);
-    Advance(400);
+    Settle();
     ASSERT_FALSE(UI().scenes().exists(Menu_Scene));
   }
 

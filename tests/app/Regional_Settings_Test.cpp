@@ -41,11 +41,11 @@ class Regional_Settings_Test : public Menu_Fixture {
   // Taps row `index` of the list shown and lets a slide to a sub-list end.
   void Tap_Setting(int index) {
     Tap_Row(List_Widget, index);
-    Advance(2 * widgets::List::slide_ms + 20);
+    Settle();
   }
   void Go_Back() {
     Tap_Back_Button(List_Widget);
-    Advance(2 * widgets::List::slide_ms + 20);
+    Settle();
   }
 
   std::vector<Row> Rows() {
@@ -61,7 +61,9 @@ class Regional_Settings_Test : public Menu_Fixture {
   }
   std::vector<Row> Settings_Rows(const Language_Table& labels, const std::string& language,
                                  const std::string& measurement, const std::string& temperature) {
-    return {{labels.Entry(34) + language, 6}, {labels.Entry(35) + measurement, 6}, {labels.Entry(36) + temperature, 6}};
+    return {{labels.Entry(Language_Entry::Language_Label) + language, 6},
+            {labels.Entry(Language_Entry::Units_Label) + measurement, 6},
+            {labels.Entry(Language_Entry::Temperature_Label) + temperature, 6}};
   }
 
   // How often User_Settings.json has been written since the app started.
@@ -115,7 +117,7 @@ TEST_F(Regional_Settings_Test, OpensWithTheSettingsListAndItsLayout) {
     const Language_Table& english = Table(1);
 
     const nlohmann::json window = Widget(Window_Name)["props"];
-    EXPECT_EQ(window["caption"], english.Entry(5));
+    EXPECT_EQ(window["caption"], english.Entry(Language_Entry::Menu_Regional_Settings));
     EXPECT_EQ(window["icon"], 9);
     EXPECT_EQ(window["modal"], true);
     const platform::Box frame = Frame(Window_Name);
@@ -126,10 +128,12 @@ TEST_F(Regional_Settings_Test, OpensWithTheSettingsListAndItsLayout) {
 
     struct Button_Case {
       const char* Name;
-      int Entry, Icon;
+      Language_Entry Entry;
+      int Icon;
       float Width;
     };
-    for (const Button_Case& b : {Button_Case{"Button_OK", 45, 15, 100}, Button_Case{"Button_Cancel", 46, 16, 105}}) {
+    for (const Button_Case& b : {Button_Case{"Button_OK", Language_Entry::OK, 15, 100},
+                                Button_Case{"Button_Cancel", Language_Entry::Cancel, 16, 105}}) {
       const platform::Box box = Frame(b.Name);
       EXPECT_FLOAT_EQ(box.y, frame.h - 87) << b.Name;
       EXPECT_FLOAT_EQ(box.w, b.Width) << b.Name;
@@ -220,7 +224,7 @@ TEST_F(Regional_Settings_Test, ChoosingSpanishAndOkSwitchesAtOnceAndSaves) {
   EXPECT_EQ(Rows(), (std::vector<Row>{{"English", 20}, {"Español", 28}}));
   // Nothing outside the window changes before OK.
   EXPECT_EQ(Fn().Language->Number, 1);
-  EXPECT_EQ(Menu_List()->list()->items[0].caption, Table(1).Entry(2));
+  EXPECT_EQ(Menu_List()->list()->items[0].caption, Table(1).Entry(Language_Entry::Menu_Conductor_Ampacity));
   const int saves = Saves();
   ASSERT_TRUE(Tap("Button_OK"));
   Expect_Closed();
@@ -234,7 +238,9 @@ TEST_F(Regional_Settings_Test, ChoosingSpanishAndOkSwitchesAtOnceAndSaves) {
   // The menu's rebuild ran once, with the new table and the new apps list already in place.
   EXPECT_EQ(calls.Count, 1);
   EXPECT_EQ(calls.Table_Number, 2);
-  EXPECT_EQ(calls.Apps_Captions, (std::vector<std::string>{spanish.Entry(26), spanish.Entry(27), spanish.Entry(28)}));
+  EXPECT_EQ(calls.Apps_Captions, (std::vector<std::string>{spanish.Entry(Language_Entry::First_App_Name),
+                                                           spanish.Entry(Language_Entry::Second_App_Name),
+                                                           spanish.Entry(Language_Entry::Third_App_Name)}));
   const auto& apps = Fn().More_Electrical_Applications;
   EXPECT_NE(apps, old_apps);
   EXPECT_EQ(calls.Apps_List, apps);
@@ -244,14 +250,17 @@ TEST_F(Regional_Settings_Test, ChoosingSpanishAndOkSwitchesAtOnceAndSaves) {
   EXPECT_EQ(apps->Name, "More_Applications");
   ASSERT_EQ(apps->items.size(), 3u);
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(apps->items[i].caption, spanish.Entry(26 + i));
+    EXPECT_EQ(apps->items[i].caption, spanish.Entry(App_Name_Entries[static_cast<std::size_t>(i)]));
     EXPECT_EQ(apps->items[i].iconL, 20);
     EXPECT_EQ(apps->items[i].fields["Apple_ID"], ids[i].first);
     EXPECT_EQ(apps->items[i].fields["Android_ID"], ids[i].second);
   }
   // The menu shows the new language at once.
-  EXPECT_EQ(Widget(Main_Menu_List_Widget_Name)["props"]["caption"], spanish.Entry(1));
-  EXPECT_EQ(Menu_Captions(), (std::vector<std::string>{spanish.Entry(2), spanish.Entry(3), spanish.Entry(4), spanish.Entry(5)}));
+  EXPECT_EQ(Widget(Main_Menu_List_Widget_Name)["props"]["caption"], spanish.Entry(Language_Entry::Main_List_Caption));
+  EXPECT_EQ(Menu_Captions(), (std::vector<std::string>{spanish.Entry(Language_Entry::Menu_Conductor_Ampacity),
+                                                       spanish.Entry(Language_Entry::Menu_More_Apps),
+                                                       spanish.Entry(Language_Entry::Menu_Contact_Us),
+                                                       spanish.Entry(Language_Entry::Menu_Regional_Settings)}));
   EXPECT_EQ(Settings_File()["Language"], 2);
   EXPECT_EQ(Fn().User_Settings_Record()["Language"], 2);
   EXPECT_EQ(Settings_File()["Measurement"], "Standard");
@@ -259,9 +268,9 @@ TEST_F(Regional_Settings_Test, ChoosingSpanishAndOkSwitchesAtOnceAndSaves) {
 
   // The next opening is in Spanish with Spanish marked.
   Open_Window();
-  EXPECT_EQ(Widget(Window_Name)["props"]["caption"], spanish.Entry(5));
-  EXPECT_EQ(Widget("Button_OK")["props"]["caption"], spanish.Entry(45));
-  EXPECT_EQ(Widget("Button_Cancel")["props"]["caption"], spanish.Entry(46));
+  EXPECT_EQ(Widget(Window_Name)["props"]["caption"], spanish.Entry(Language_Entry::Menu_Regional_Settings));
+  EXPECT_EQ(Widget("Button_OK")["props"]["caption"], spanish.Entry(Language_Entry::OK));
+  EXPECT_EQ(Widget("Button_Cancel")["props"]["caption"], spanish.Entry(Language_Entry::Cancel));
   EXPECT_EQ(Rows(), Settings_Rows(spanish, "Español", "Standard", "Fahrenheit"));
   Tap_Setting(1);
   EXPECT_EQ(Rows(), (std::vector<Row>{{"English", 20}, {"Español", 28}}));
@@ -309,7 +318,7 @@ TEST_F(Regional_Settings_Test, ChoiceShownAfterGoingBackButCancelAppliesNothing)
   EXPECT_EQ(Settings_Text(), file);
   EXPECT_EQ(Saves(), saves);
   EXPECT_EQ(Fn().User_Settings_Record(), record);
-  EXPECT_EQ(Menu_List()->list()->items[0].caption, Table(1).Entry(2));
+  EXPECT_EQ(Menu_List()->list()->items[0].caption, Table(1).Entry(Language_Entry::Menu_Conductor_Ampacity));
 
   // The next opening starts again from the saved values.
   Open_Window();
@@ -437,7 +446,7 @@ TEST_F(Regional_Settings_Test, Screenshots) {
   for (const Case& c : {Case{640, 960, "2x3"}, Case{1080, 1920, "9x16"}}) {
     Start_With(Accepted_Settings(), c.Width, c.Height);
     Open_Window();
-    Advance(800);  // the shading's fade
+    Settle();  // the shading's fade
     Screenshot(std::string("regional-settings-") + c.Suffix + ".png");
     Tap_Setting(1);
     Screenshot(std::string("regional-settings-language-") + c.Suffix + ".png");

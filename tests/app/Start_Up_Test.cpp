@@ -27,6 +27,20 @@ TEST_F(Start_Up_Test, RunsItsStepsInOrderAndLeavesEveryFlagFalse) {
   EXPECT_TRUE(UI().analytics().events().empty());
 }
 
+// The identity that start-up hands to the platform names what the build makes: the folder
+// that installs the resources and the web view helper beside the executable.
+TEST(Start_Up_Identity, NamesTheShareFolderAndTheHelperThatTheBuildInstalls) {
+  const platform::App_Identity& identity = Ampacity_Identity();
+  EXPECT_EQ(identity.share_folder, AMPACITY_SHARE_FOLDER);
+#ifdef AMPACITY_WEB_VIEW_HELPER
+  EXPECT_EQ(identity.web_view_helper, AMPACITY_WEB_VIEW_HELPER);
+#endif
+  // The preference folder README names, where the settings of every earlier run are.
+  EXPECT_EQ(identity.maker, "Torvane");
+  EXPECT_EQ(identity.name, "Conductor Ampacity");
+  EXPECT_EQ(identity.window_title, "Conductor Ampacity");
+}
+
 TEST_F(Start_Up_Test, ChoosesTheAnalyticsKeyByTheSystemName) {
   struct Case {
     std::string Platform;
@@ -177,7 +191,7 @@ TEST_F(Start_Up_Test, BuildsTheAppsListInTheCurrentLanguage) {
       ASSERT_EQ(apps->items.size(), 3u);
       for (int i = 0; i < 3; ++i) {
         const widgets::List_Item& item = apps->items[static_cast<size_t>(i)];
-        EXPECT_EQ(item.caption, table.Entry(26 + i));
+        EXPECT_EQ(item.caption, table.Entry(App_Name_Entries[static_cast<std::size_t>(i)]));
         EXPECT_EQ(item.iconL, 20);
         EXPECT_EQ(item.fields["Apple_ID"], Build_Settings::App_Store_Ids[i].Apple_ID);
         EXPECT_EQ(item.fields["Android_ID"], Build_Settings::App_Store_Ids[i].Android_ID);

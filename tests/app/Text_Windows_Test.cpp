@@ -71,13 +71,13 @@ TEST_F(Text_Windows_Test, TermsOpenWhileNotAcceptedAndNotOnceAccepted) {
     EXPECT_EQ(Flags()["Common_Window_Active"], c.Shown) << c.Name;
     if (!c.Shown) continue;
     const json window = Widget("Terms_And_Conditions_Window");
-    EXPECT_EQ(window["props"]["caption"], English().Entry(41));
+    EXPECT_EQ(window["props"]["caption"], English().Entry(Language_Entry::Terms_Caption));
     EXPECT_EQ(window["props"]["icon"], 9);
     EXPECT_EQ(window["props"]["modal"], true);
     // No close box.
     EXPECT_TRUE(Widget("Terms_And_Conditions_Window_Close").is_null());
-    EXPECT_EQ(Widget("Button_Accept")["props"]["caption"], English().Entry(43));
-    EXPECT_EQ(Widget("Button_Decline")["props"]["caption"], English().Entry(44));
+    EXPECT_EQ(Widget("Button_Accept")["props"]["caption"], English().Entry(Language_Entry::Terms_Accept));
+    EXPECT_EQ(Widget("Button_Decline")["props"]["caption"], English().Entry(Language_Entry::Terms_Decline));
     EXPECT_TRUE(Exists("Terms_And_Conditions_Scroll_View_Border"));
     EXPECT_TRUE(UI().analytics().events().empty());
   }
@@ -88,9 +88,9 @@ TEST_F(Text_Windows_Test, TermsShowTheTermsTextOfTheCurrentLanguage) {
   spanish["TC_Accepted"] = false;
   Start({.Settings = spanish});
   const Language_Table& table = Language_Translations()[1];
-  EXPECT_EQ(Widget("Terms_And_Conditions_Window")["props"]["caption"], table.Entry(41));
-  EXPECT_EQ(Widget("Terms_And_Conditions_Text_Box")["props"]["caption"], table.Entry(42));
-  EXPECT_EQ(Widget("Button_Accept")["props"]["caption"], table.Entry(43));
+  EXPECT_EQ(Widget("Terms_And_Conditions_Window")["props"]["caption"], table.Entry(Language_Entry::Terms_Caption));
+  EXPECT_EQ(Widget("Terms_And_Conditions_Text_Box")["props"]["caption"], table.Entry(Language_Entry::Terms_Text));
+  EXPECT_EQ(Widget("Button_Accept")["props"]["caption"], table.Entry(Language_Entry::Terms_Accept));
 }
 
 TEST_F(Text_Windows_Test, AcceptSavesTheWholeRecordWithTheTermsAccepted) {
@@ -99,7 +99,7 @@ TEST_F(Text_Windows_Test, AcceptSavesTheWholeRecordWithTheTermsAccepted) {
   Start_And_Settle({.Settings = before});
   const size_t children_before_close = Root_Children();
   ASSERT_TRUE(Tap("Button_Accept"));
-  Advance(20);
+  Settle();
 
   json after = before;
   after["TC_Accepted"] = true;
@@ -118,7 +118,7 @@ TEST_F(Text_Windows_Test, AcceptSavesTheWholeRecordWithTheTermsAccepted) {
 
   // The next start does not ask again.
   Restart();
-  Advance(250);
+  Settle();
   EXPECT_FALSE(Exists("Terms_And_Conditions_Window"));
   EXPECT_EQ(Flags()["Common_Window_Active"], false);
 }
@@ -158,7 +158,7 @@ TEST_F(Text_Windows_Test, BackKeyLeavesTheTermsWindowOpen) {
   Start_And_Settle();
   const json scenes_before = UI().state()["scenes"];
   Key("back");
-  Advance(600);
+  Settle();
   EXPECT_TRUE(Exists("Terms_And_Conditions_Window"));
   EXPECT_EQ(Flags()["Common_Window_Active"], true);
   EXPECT_EQ(Flags()["Exit_Window_Active"], false);
@@ -281,10 +281,10 @@ TEST_F(Text_Windows_Test, HelpOpensWithFlagAndEventAndClosesByItsCloseBox) {
   Start_And_Settle({.Settings = Accepted_Settings()});
   const size_t children = Root_Children();
   for (int opening = 1; opening <= 2; ++opening) {
-    Fn().Show_Help_Window({English().Entry(49)});
+    Fn().Show_Help_Window({English().Entry(Language_Entry::Calculator_Help_Text)});
     EXPECT_EQ(Flags()["Common_Window_Active"], true);
     const json window = Widget("Help_Window");
-    EXPECT_EQ(window["props"]["caption"], English().Entry(47));
+    EXPECT_EQ(window["props"]["caption"], English().Entry(Language_Entry::Help_Caption));
     EXPECT_EQ(window["props"]["icon"], 43);
     EXPECT_EQ(window["props"]["modal"], true);
     EXPECT_EQ(UI().analytics().events(), std::vector<std::string>(static_cast<size_t>(opening), "Help Window Opened"));
@@ -306,7 +306,7 @@ TEST_F(Text_Windows_Test, ResultsCloseByTheirCloseBoxAndByOk) {
     Fn().Show_Results_Window({"Conductor: 8 AWG"});
     ++opening;
     EXPECT_EQ(Flags()["Common_Window_Active"], true) << way;
-    EXPECT_EQ(Widget("Results_Window")["props"]["caption"], English().Entry(48));
+    EXPECT_EQ(Widget("Results_Window")["props"]["caption"], English().Entry(Language_Entry::Results_Caption));
     EXPECT_EQ(Widget("Results_Window")["props"]["icon"], 14);
     EXPECT_EQ(UI().analytics().events(),
               std::vector<std::string>(static_cast<size_t>(opening), "Calculation Complete"));
@@ -431,16 +431,16 @@ TEST_F(Text_Windows_Test, Screenshots) {
   for (auto [w, h, tag] : {std::tuple{640, 960, "2x3"}, std::tuple{1080, 1920, "9x16"}}) {
     std::filesystem::remove(Settings_Path());
     Start_And_Settle({.Width = w, .Height = h});
-    Advance(800);  // the modal shading's fade
+    Settle();  // the modal shading's fade
     Screenshot(std::string("terms-window-") + tag + ".png");
     ASSERT_TRUE(Tap("Button_Accept"));
-    Fn().Show_Help_Window({English().Entry(49)});
-    Advance(800);
+    Fn().Show_Help_Window({English().Entry(Language_Entry::Calculator_Help_Text)});
+    Settle();
     Screenshot(std::string("help-window-") + tag + ".png");
     ASSERT_TRUE(Tap("Help_Window_Close"));
     Fn().Show_Results_Window({"Conductor Size: 8 AWG|Conductor Ampacity: 50 A|Corrected Ampacity: 50 A||Inputs:|"
                               "Material: Copper|Rating: 167° F|Current: 45 A|Ambient: 86° F|Factor: 1"});
-    Advance(800);
+    Settle();
     Screenshot(std::string("results-window-") + tag + ".png");
   }
 }

@@ -16,12 +16,16 @@
 #include <gtest/gtest.h>
 
 #include "platform/recording_services.hpp"
-#include "platform/sdl/desktop_services.hpp"
+#include "platform/desktop/desktop_services.hpp"
+#include "platform/sdl/sdl_window_system.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using platform::sdl::Desktop_Native_Services;
+using platform::desktop::Desktop_Native_Services;
+
+// Any name will do: the services look for the helper by the name they are given.
+constexpr const char* helper_name = "stand-in-webview";
 
 std::vector<std::string> read_lines(const fs::path& path) {
   std::vector<std::string> lines;
@@ -56,15 +60,16 @@ class Desktop_Web_View_Test : public ::testing::Test {
 
   // Writes the stand-in helper next to the "executable"; $DIR in the script is the test's folder.
   void helper(const std::string& body) {
-    const fs::path path = dir_ / "bin" / platform::sdl::Web_View_Helper_Name;
+    const fs::path path = dir_ / "bin" / helper_name;
     std::ofstream(path) << "#!/bin/sh\nDIR='" << dir_.string() << "'\necho $$ > \"$DIR/pid\"\n" << body << "\n";
     fs::permissions(path, fs::perms::owner_all);
   }
 
-  platform::sdl::Desktop_Services_Options options() {
-    platform::sdl::Desktop_Services_Options o;
+  platform::desktop::Desktop_Services_Options options() {
+    platform::desktop::Desktop_Services_Options o;
     o.resources_dir = (dir_ / "resources").string();
     o.executable_dir = (dir_ / "bin").string();
+    o.web_view_helper = helper_name;
     o.geometry = [] { return platform::Content_Geometry::letterbox(640, 960); };
     o.window_origin = [this] { return origin_; };
     return o;
@@ -102,12 +107,13 @@ class Desktop_Web_View_Test : public ::testing::Test {
   fs::path dir_;
   std::string saved_path_;
   platform::Point origin_{100, 50};
+  platform::sdl::Sdl_Window_System windows_;  // SDL's queue, timer and ticks, as the app's loop has them
 };
 
 TEST_F(Desktop_Web_View_Test, AnIdleLoopIsWokenAndAHelperWithoutALoadFallsBackToTheBrowserAfterFiveSeconds) {
   helper("exec /bin/sleep 60");
   platform::Capturing_Console console;
-  Desktop_Native_Services native(console, options());
+  Desktop_Native_Services native(console, windows_, options());
   ASSERT_FALSE(native.waking());
   native.show_web_view("Contact_Forms/Page.html", {30, 50, 260, 340});
   ASSERT_TRUE(native.waking());
@@ -135,7 +141,7 @@ TEST_F(Desktop_Web_View_Test, AHelperThatEndsByItselfIsReapedWithoutAnyInput) {
   // As when the user closes the web view's own window: it says so and ends.
   helper("echo loaded\n/bin/sleep 0.2\necho closed");
   platform::Capturing_Console console;
-  Desktop_Native_Services native(console, options());
+  Desktop_Native_Services native(console, windows_, options());
   native.show_web_view("Contact_Forms/Page.html", {30, 50, 260, 340});
   run_wakes(native, [&] { return !native.waking(); });
   EXPECT_FALSE(native.waking());
@@ -152,7 +158,7 @@ while IFS= read -r line; do
   [ "$line" = quit ] && exit 0
 done)");
   platform::Capturing_Console console;
-  Desktop_Native_Services native(console, options());
+  Desktop_Native_Services native(console, windows_, options());
   // Content (30, 50) is device (60, 100) at the 2x scale of 640x960.
   native.show_web_view("Contact_Forms/Page.html", {30, 50, 260, 340});
   ASSERT_FALSE(console.lines().empty());
@@ -181,7 +187,7 @@ while IFS= read -r line; do
   [ "$line" = quit ] && exit 0
 done)");
   platform::Capturing_Console console;
-  Desktop_Native_Services native(console, options());
+  Desktop_Native_Services native(console, windows_, options());
   native.show_web_view("Contact_Forms/Page.html", {30, 50, 260, 340});
   std::vector<SDL_Event> keys;
   const double give_up = ticks() + 10000;

@@ -2,7 +2,7 @@
 // that answer as the real one does, fail, stay silent or die. Times are given by hand; the
 // tests wait only for the stand-in's output to arrive, never for a clock.
 
-#include "platform/sdl/web_view_process.hpp"
+#include "platform/desktop/web_view_process.hpp"
 
 #include <gtest/gtest.h>
 
@@ -23,9 +23,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using platform::sdl::Screen_Rect;
-using platform::sdl::Web_View_Process;
-using platform::sdl::Web_View_State;
+using platform::desktop::Screen_Rect;
+using platform::desktop::Web_View_Process;
+using platform::desktop::Web_View_State;
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path);
@@ -264,11 +264,20 @@ TEST_F(Web_View_Process_Test, WritingToAHelperThatDiedRaisesNoSignal) {
   EXPECT_FALSE(view.running());
 }
 
-TEST_F(Web_View_Process_Test, FindsTheHelperNextToTheExecutable) {
-  EXPECT_EQ(platform::sdl::find_web_view_helper(dir_.string()), std::nullopt);
-  const std::string path = helper("ampacity-webview", "echo loaded");
-  EXPECT_EQ(platform::sdl::find_web_view_helper(dir_.string()), path);
-  EXPECT_EQ(platform::sdl::find_web_view_helper(dir_.string() + "/"), path);
+// The helper of the name the app gives, in the executable's folder and nowhere else.
+TEST_F(Web_View_Process_Test, FindsTheHelperOfTheGivenNameNextToTheExecutable) {
+  using platform::desktop::find_web_view_helper;
+  EXPECT_EQ(find_web_view_helper(dir_.string(), "app-webview"), std::nullopt);
+  const std::string path = helper("app-webview", "echo loaded");
+  EXPECT_EQ(find_web_view_helper(dir_.string(), "app-webview"), path);
+  EXPECT_EQ(find_web_view_helper(dir_.string() + "/", "app-webview"), path);
+  EXPECT_EQ(find_web_view_helper(dir_.string(), "other-webview"), std::nullopt);
+  // A name only: no path leads out of the folder, and no name finds nothing.
+  const std::string sub = dir_.filename().string();
+  for (const std::string& bad : {std::string(), std::string("."), std::string(".."), "../" + sub + "/app-webview",
+                                std::string("./app-webview")}) {
+    EXPECT_EQ(find_web_view_helper(dir_.string(), bad), std::nullopt) << bad;
+  }
 }
 
 class Path_Override {
@@ -299,7 +308,7 @@ TEST_F(Web_View_Process_Test, OpensThePageWithXdgOpenAsOneArgumentWithoutAShell)
   const std::string target = (dir_ / "Contact Forms/it's a \"page\" ; $(touch pwned).html").string();
   Path_Override path(bin.string() + ":/usr/bin:/bin");
   std::string why;
-  const std::optional<pid_t> pid = platform::sdl::open_with_xdg_open(target, &why);
+  const std::optional<pid_t> pid = platform::desktop::open_with_xdg_open(target, &why);
   ASSERT_TRUE(pid.has_value()) << why;
   int status = 0;
   ASSERT_EQ(::waitpid(*pid, &status, 0), *pid);
@@ -313,7 +322,7 @@ TEST_F(Web_View_Process_Test, SaysSoWhenXdgOpenIsNotInstalled) {
   fs::create_directory(empty);
   Path_Override path(empty.string());
   std::string why;
-  EXPECT_EQ(platform::sdl::open_with_xdg_open("/p.html", &why), std::nullopt);
+  EXPECT_EQ(platform::desktop::open_with_xdg_open("/p.html", &why), std::nullopt);
   EXPECT_EQ(why, "xdg-open is not installed");
 }
 

@@ -111,14 +111,19 @@ TEST(Ampacity_Size, TheLanguageTableBuildsTheAnswer) {
   const auto Result = Run_Tool({"--material", "copper", "--rating", "60", "--current", "20",
                            "--language", "2"});
   EXPECT_EQ(Result.Exit, 0);
-  EXPECT_EQ(Result.Out.rfind(Spanish.Entry(76) + "\n\n" + Spanish.Entry(77) + "12 AWG\n", 0), 0u)
+  EXPECT_EQ(Result.Out.rfind(Spanish.Entry(Language_Entry::Results_Heading) + "\n\n" +
+                                 Spanish.Entry(Language_Entry::Results_Size_Label) + "12 AWG\n",
+                             0),
+            0u)
       << Result.Out;
-  EXPECT_NE(Result.Out.find(Spanish.Entry(81) + Spanish.Entry(59) + "\n"), std::string::npos);
+  EXPECT_NE(Result.Out.find(Spanish.Entry(Language_Entry::Results_Material_Label) +
+                            Spanish.Entry(Language_Entry::Copper) + "\n"),
+            std::string::npos);
 
   const auto Failure = Run_Tool({"--material", "aluminum", "--rating", "60", "--current", "5",
                             "--ambient", "60", "--scale", "celsius", "--language", "2"});
   EXPECT_EQ(Failure.Exit, 3);
-  EXPECT_EQ(Failure.Err, Spanish.Entry(74) + "\n");
+  EXPECT_EQ(Failure.Err, Spanish.Entry(Language_Entry::Alert_No_Factor) + "\n");
 }
 
 TEST(Ampacity_Size, JsonAnswer) {
@@ -147,17 +152,29 @@ TEST(Ampacity_Size, FailureOutcomesExitWithTheAlertText) {
     std::vector<std::string> Arguments;
     int Exit;
     const char* Outcome;
-    int Alert_Entry;
+    Language_Entry Alert_Entry;
   };
   const Case Cases[] = {
-      {{"--material", "copper", "--rating", "60", "--current", "10", "--ambient", "56",
-        "--scale", "celsius"}, 3, "no_factor", 74},
-      {{"--material", "copper", "--rating", "90", "--current", "10", "--ambient", "186"}, 3,
-       "no_factor", 74},
-      {{"--material", "copper", "--rating", "75", "--current", "10", "--ambient", "59.5"}, 3,
-       "no_factor", 74},
-      {{"--material", "copper", "--rating", "60", "--current", "555.5"}, 4, "no_conductor", 75},
-      {{"--material", "aluminum", "--rating", "194", "--current", "631"}, 4, "no_conductor", 75},
+      {{"--material", "copper", "--rating", "60", "--current", "10", "--ambient", "56", "--scale", "celsius"},
+       3,
+       "no_factor",
+       Language_Entry::Alert_No_Factor},
+      {{"--material", "copper", "--rating", "90", "--current", "10", "--ambient", "186"},
+       3,
+       "no_factor",
+       Language_Entry::Alert_No_Factor},
+      {{"--material", "copper", "--rating", "75", "--current", "10", "--ambient", "59.5"},
+       3,
+       "no_factor",
+       Language_Entry::Alert_No_Factor},
+      {{"--material", "copper", "--rating", "60", "--current", "555.5"},
+       4,
+       "no_conductor",
+       Language_Entry::Alert_No_Conductor},
+      {{"--material", "aluminum", "--rating", "194", "--current", "631"},
+       4,
+       "no_conductor",
+       Language_Entry::Alert_No_Conductor},
   };
   for (const Case& C : Cases) {
     const auto Plain = Run_Tool(C.Arguments);

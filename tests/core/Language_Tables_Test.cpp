@@ -35,7 +35,17 @@ bool Contains(const std::string& Text, const std::string& Part) {
   return Text.find(Part) != std::string::npos;
 }
 
-const int Label_Entries[] = {34, 35, 36, 61, 64, 67, 71, 77, 78, 79, 81, 82, 83, 84, 85};
+using enum Language_Entry;
+
+// An entry's number, for the messages.
+int Number(Language_Entry Which) { return static_cast<int>(Which); }
+
+const Language_Entry Label_Entries[] = {
+    Language_Label,         Units_Label,           Temperature_Label,
+    Material_Label,         Rating_Label,          Current_Label,
+    Ambient_Label,          Results_Size_Label,    Results_Table_Ampacity_Label,
+    Results_Corrected_Ampacity_Label, Results_Material_Label, Results_Rating_Label,
+    Results_Current_Label,  Results_Ambient_Label, Results_Factor_Label};
 
 TEST(Language_Translations, NumbersFollowThePositionsEnglishFirstSpanishSecond) {
   const auto& Tables = Language_Translations();
@@ -83,8 +93,9 @@ TEST(Language_Translations, EveryTableIsCompleteAndKeepsTheRules) {
     EXPECT_EQ(Table.Main_Logo_Location.rfind("Images/", 0), 0u);
     EXPECT_TRUE(Ends_With(Table.Main_Logo_Location, ".png"));
 
+    // Every number from 1 to 85 is an entry of every table.
     for (int N = 1; N <= Highest_Language_Entry; ++N) {
-      const std::string& Text = Table.Entry(N);
+      const std::string& Text = Table.Entry(static_cast<Language_Entry>(N));
       if (N >= 9 && N <= 25) {
         EXPECT_TRUE(Text.empty()) << "entry " << N;
       } else {
@@ -93,64 +104,104 @@ TEST(Language_Translations, EveryTableIsCompleteAndKeepsTheRules) {
       EXPECT_TRUE(Is_Valid_Utf8(Text)) << "entry " << N;
       EXPECT_FALSE(Contains(Text, "|||")) << "entry " << N;
     }
-    EXPECT_TRUE(Table.Entry(0).empty());
-    EXPECT_TRUE(Table.Entry(86).empty());
+    EXPECT_TRUE(Table.Entry(static_cast<Language_Entry>(0)).empty());
+    EXPECT_TRUE(Table.Entry(static_cast<Language_Entry>(86)).empty());
 
-    // The main menu tells its items apart by caption; the calculator tells copper by entry 59.
+    // The main menu tells its items apart by caption; the calculator tells copper by its
+    // caption.
     std::set<std::string> Menu_Items;
-    for (const int N : {2, 3, 4, 5, 26, 27, 28}) {
-      EXPECT_TRUE(Menu_Items.insert(Table.Entry(N)).second) << "entry " << N << " repeats";
+    for (const Language_Entry N : {Menu_Conductor_Ampacity, Menu_More_Apps, Menu_Contact_Us, Menu_Regional_Settings,
+                                   First_App_Name, Second_App_Name, Third_App_Name}) {
+      EXPECT_TRUE(Menu_Items.insert(Table.Entry(N)).second) << "entry " << Number(N) << " repeats";
     }
-    EXPECT_NE(Table.Entry(59), Table.Entry(60));
+    EXPECT_NE(Table.Entry(Copper), Table.Entry(Aluminum));
 
     // Values are joined to labels directly, so each label carries its separator.
-    for (const int N : Label_Entries) {
-      EXPECT_TRUE(Ends_With(Table.Entry(N), ": ")) << "entry " << N << ": '" << Table.Entry(N)
-                                                   << "'";
+    for (const Language_Entry N : Label_Entries) {
+      EXPECT_TRUE(Ends_With(Table.Entry(N), ": ")) << "entry " << Number(N) << ": '" << Table.Entry(N) << "'";
     }
     // Entries shown on one line carry no line breaks.
-    for (const int N : {1, 2, 3, 4, 5, 6, 7, 8, 26, 27, 28, 29, 31, 32, 33, 37, 39, 40, 43, 44,
-                        45, 46, 47, 48, 50, 51, 52, 53, 54, 55, 56, 57, 59, 60, 62, 65, 68, 72,
-                        76, 80}) {
-      EXPECT_FALSE(Contains(Table.Entry(N), "|")) << "entry " << N;
+    for (const Language_Entry N : {Main_List_Caption,
+                                   Menu_Conductor_Ampacity,
+                                   Menu_More_Apps,
+                                   Menu_Contact_Us,
+                                   Menu_Regional_Settings,
+                                   Keypad_Prompt,
+                                   Keypad_Done,
+                                   Keypad_Delete,
+                                   First_App_Name,
+                                   Second_App_Name,
+                                   Third_App_Name,
+                                   Contact_Caption,
+                                   Contact_Form_Button,
+                                   Website_Button,
+                                   Contact_Form_Caption,
+                                   Exit_Title,
+                                   Exit_Yes,
+                                   Exit_No,
+                                   Terms_Accept,
+                                   Terms_Decline,
+                                   OK,
+                                   Cancel,
+                                   Help_Caption,
+                                   Results_Caption,
+                                   Back_Button,
+                                   Help_Button,
+                                   Submit_Button,
+                                   Material_Prompt,
+                                   Rating_Prompt,
+                                   Current_Prompt,
+                                   Ambient_Prompt,
+                                   Material_Window_Caption,
+                                   Copper,
+                                   Aluminum,
+                                   Rating_Window_Caption,
+                                   Current_Window_Caption,
+                                   Ambient_Window_Caption,
+                                   Alert_Title,
+                                   Results_Heading,
+                                   Results_Inputs_Heading}) {
+      EXPECT_FALSE(Contains(Table.Entry(N), "|")) << "entry " << Number(N);
     }
 
     // The long texts carry the maker's details from the build settings.
-    EXPECT_TRUE(Contains(Table.Entry(30), Build_Settings::Maker_Name));
-    EXPECT_TRUE(Contains(Table.Entry(30), Build_Settings::Maker_Web_Address));
-    EXPECT_TRUE(Contains(Table.Entry(30), Build_Settings::Maker_Email));
-    EXPECT_TRUE(Ends_With(Table.Entry(30), ": ")) << "the version text is appended to it";
-    EXPECT_TRUE(Contains(Table.Entry(42), Build_Settings::Maker_Phone));
-    EXPECT_EQ(Table.Entry(49).rfind(std::string(Build_Settings::Maker_Name) + "|", 0), 0u);
-    EXPECT_TRUE(Contains(Table.Entry(49), "310.15(B)16"));
+    EXPECT_TRUE(Contains(Table.Entry(Contact_Text), Build_Settings::Maker_Name));
+    EXPECT_TRUE(Contains(Table.Entry(Contact_Text), Build_Settings::Maker_Web_Address));
+    EXPECT_TRUE(Contains(Table.Entry(Contact_Text), Build_Settings::Maker_Email));
+    EXPECT_TRUE(Ends_With(Table.Entry(Contact_Text), ": ")) << "the version text is appended to it";
+    EXPECT_TRUE(Contains(Table.Entry(Terms_Text), Build_Settings::Maker_Phone));
+    EXPECT_EQ(Table.Entry(Calculator_Help_Text).rfind(std::string(Build_Settings::Maker_Name) + "|", 0), 0u);
+    EXPECT_TRUE(Contains(Table.Entry(Calculator_Help_Text), "310.15(B)16"));
     for (const char* Step : {"||1.) ", "||2.) ", "||3.) ", "||4.) ", "||5.) "}) {
-      EXPECT_TRUE(Contains(Table.Entry(49), Step)) << Step;
+      EXPECT_TRUE(Contains(Table.Entry(Calculator_Help_Text), Step)) << Step;
     }
-    for (int App = 0; App < 3; ++App) EXPECT_EQ(Table.Entry(26 + App), App_Names[App]);
+    EXPECT_EQ(Table.Entry(First_App_Name), App_Names[0]);
+    EXPECT_EQ(Table.Entry(Second_App_Name), App_Names[1]);
+    EXPECT_EQ(Table.Entry(Third_App_Name), App_Names[2]);
   }
 }
 
 TEST(Language_Translations, EnglishTextsOfTheScreens) {
   const Language_Table& English = Language_Translations()[0];
-  const std::pair<int, const char*> Given[] = {
-      {1, "Main Menu"}, {2, "Conductor Ampacity"}, {3, "More Electrical Apps"},
-      {4, "Contact Us"}, {5, "Regional/Language Settings"}, {6, "Touch to Continue..."},
-      {7, "Done"}, {8, "Delete"}, {29, "Contact Us!"}, {31, "Contact Us"}, {32, "Website"},
-      {33, "Contact Us Form"}, {34, "Language: "}, {35, "Units: "}, {36, "Temperature: "},
-      {37, "Exit"}, {38, "Exit The Application?"}, {39, "Yes"}, {40, "No"},
-      {41, "Terms and Conditions"}, {43, "Accept"}, {44, "Decline"}, {45, "OK"},
-      {46, "Cancel"}, {47, "Help"}, {48, "Results"}, {59, "Copper"}, {60, "Aluminum"},
+  const std::pair<Language_Entry, const char*> Given[] = {
+      {Main_List_Caption, "Main Menu"}, {Menu_Conductor_Ampacity, "Conductor Ampacity"}, {Menu_More_Apps, "More Electrical Apps"},
+      {Menu_Contact_Us, "Contact Us"}, {Menu_Regional_Settings, "Regional/Language Settings"}, {Keypad_Prompt, "Touch to Continue..."},
+      {Keypad_Done, "Done"}, {Keypad_Delete, "Delete"}, {Contact_Caption, "Contact Us!"}, {Contact_Form_Button, "Contact Us"}, {Website_Button, "Website"},
+      {Contact_Form_Caption, "Contact Us Form"}, {Language_Label, "Language: "}, {Units_Label, "Units: "}, {Temperature_Label, "Temperature: "},
+      {Exit_Title, "Exit"}, {Exit_Text, "Exit The Application?"}, {Exit_Yes, "Yes"}, {Exit_No, "No"},
+      {Terms_Caption, "Terms and Conditions"}, {Terms_Accept, "Accept"}, {Terms_Decline, "Decline"}, {OK, "OK"},
+      {Cancel, "Cancel"}, {Help_Caption, "Help"}, {Results_Caption, "Results"}, {Copper, "Copper"}, {Aluminum, "Aluminum"},
   };
-  for (const auto& [N, Text] : Given) EXPECT_EQ(English.Entry(N), Text) << "entry " << N;
+  for (const auto& [N, Text] : Given) EXPECT_EQ(English.Entry(N), Text) << "entry " << Number(N);
 
   const std::string Maker = Build_Settings::Maker_Name;
-  EXPECT_TRUE(Ends_With(English.Entry(30), std::string("||") + Maker + "|" +
+  EXPECT_TRUE(Ends_With(English.Entry(Contact_Text), std::string("||") + Maker + "|" +
                                                Build_Settings::Maker_Web_Address + "|" +
                                                Build_Settings::Maker_Email + "||Version: "));
-  EXPECT_EQ(English.Entry(49).rfind(Maker + "|", 0), 0u);
-  EXPECT_TRUE(Contains(English.Entry(49), "||Table: 310.15(B)16||1.) "));
+  EXPECT_EQ(English.Entry(Calculator_Help_Text).rfind(Maker + "|", 0), 0u);
+  EXPECT_TRUE(Contains(English.Entry(Calculator_Help_Text), "||Table: 310.15(B)16||1.) "));
   // Three paragraphs separated by blank lines.
-  const std::string& Terms = English.Entry(42);
+  const std::string& Terms = English.Entry(Terms_Text);
   std::size_t Blank_Lines = 0;
   for (std::size_t At = Terms.find("||"); At != std::string::npos; At = Terms.find("||", At + 2))
     ++Blank_Lines;

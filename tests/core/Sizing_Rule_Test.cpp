@@ -14,6 +14,11 @@
 
 namespace {
 
+using enum Language_Entry;
+
+constexpr auto Celsius = Temperature_Scale::Celsius;
+constexpr auto Fahrenheit = Temperature_Scale::Fahrenheit;
+
 const Language_Table& English() { return Language_Translations().at(0); }
 const Language_Table& Spanish() { return Language_Translations().at(1); }
 
@@ -169,27 +174,48 @@ TEST(Correction_Factors, BothScalesShareBandsAndFactors) {
   EXPECT_EQ(Tables.Celsius[15].Ninety_Degree, 0.29);
 }
 
+TEST(Scale_Of_Setting, OnlyTheTextFahrenheitNamesFahrenheit) {
+  const std::pair<const char*, Temperature_Scale> Cases[] = {
+      {"Fahrenheit", Fahrenheit}, {"Celsius", Celsius},  {"fahrenheit", Celsius}, {"FAHRENHEIT", Celsius},
+      {"Fahrenheit ", Celsius},   {"", Celsius},         {"Standard", Celsius},   {"Metric", Celsius},
+  };
+  for (const auto& [Text, Scale] : Cases) EXPECT_EQ(Scale_Of_Setting(Text), Scale) << "'" << Text << "'";
+}
+
+TEST(Material_Of_Caption, CopperIsTheCopperTextOfTheLanguageTable) {
+  EXPECT_EQ(Material_Of_Caption(English().Entry(Copper), English()), Conductor_Material::Copper);
+  EXPECT_EQ(Material_Of_Caption(Spanish().Entry(Copper), Spanish()), Conductor_Material::Copper);  // "Cobre"
+  EXPECT_EQ(Material_Of_Caption(English().Entry(Aluminum), English()), Conductor_Material::Aluminum);
+  // Any other text is aluminum: another table's copper, another spelling, nothing.
+  for (const char* Text : {"Cobre", "COPPER", "copper", "Copper ", "Bronze", ""}) {
+    EXPECT_EQ(Material_Of_Caption(Text, English()), Conductor_Material::Aluminum) << "'" << Text << "'";
+  }
+  EXPECT_EQ(Material_Of_Caption(English().Entry(Copper), Spanish()), Conductor_Material::Aluminum);
+}
+
 TEST(Rating_Captions, FollowTheScale) {
-  EXPECT_EQ(Rating_Captions("Celsius"), (std::array<std::string, 3>{"60° C", "75° C", "90° C"}));
-  EXPECT_EQ(Rating_Captions("Fahrenheit"),
+  EXPECT_EQ(Rating_Captions(Celsius), (std::array<std::string, 3>{"60° C", "75° C", "90° C"}));
+  EXPECT_EQ(Rating_Captions(Fahrenheit),
             (std::array<std::string, 3>{"140° F", "167° F", "194° F"}));
-  // Anything but "Fahrenheit" is the Celsius scale.
-  EXPECT_EQ(Rating_Captions("fahrenheit")[0], "60° C");
-  EXPECT_EQ(Rating_Captions("")[2], "90° C");
-  EXPECT_EQ(Rating_Choice_Of("Celsius", "75° C"), 2);
-  EXPECT_EQ(Rating_Choice_Of("Fahrenheit", "194° F"), 3);
-  EXPECT_EQ(Rating_Choice_Of("Fahrenheit", "90° C"), 0);  // a caption of the other scale
-  EXPECT_EQ(Rating_Choice_Of("Celsius", ""), 0);
-  EXPECT_EQ(Unit_Suffix("Fahrenheit"), "° F");
-  EXPECT_EQ(Unit_Suffix("Standard"), "° C");
+  // Anything but "Fahrenheit" in the settings is the Celsius scale.
+  EXPECT_EQ(Rating_Captions(Scale_Of_Setting("fahrenheit"))[0], "60° C");
+  EXPECT_EQ(Rating_Captions(Scale_Of_Setting(""))[2], "90° C");
+  EXPECT_EQ(Rating_Choice_Of(Celsius, "75° C"), 2);
+  EXPECT_EQ(Rating_Choice_Of(Fahrenheit, "194° F"), 3);
+  EXPECT_EQ(Rating_Choice_Of(Fahrenheit, "90° C"), 0);  // a caption of the other scale
+  EXPECT_EQ(Rating_Choice_Of(Celsius, ""), 0);
+  EXPECT_EQ(Unit_Suffix(Fahrenheit), "° F");
+  EXPECT_EQ(Unit_Suffix(Scale_Of_Setting("Standard")), "° C");
+  EXPECT_EQ(Default_Ambient(Fahrenheit), 86);
+  EXPECT_EQ(Default_Ambient(Celsius), 30);
 }
 
 // ---------------------------------------------------------------- the sizing rule
 
 struct Rule_Case {
   const char* What;
-  const char* Temperature;
-  const char* Material;  // "copper", "aluminum" or a literal material text
+  const char* Temperature;  // the settings' Temperature text
+  const char* Material;     // "copper", "aluminum" or a literal material caption
   int Rating_Choice;
   double Current;
   std::optional<double> Ambient;
@@ -199,9 +225,10 @@ struct Rule_Case {
   double Factor = 0;
 };
 
+// The English caption of a case's material.
 std::string Material_Text(const char* Material) {
-  if (std::string(Material) == "copper") return English().Entry(59);
-  if (std::string(Material) == "aluminum") return English().Entry(60);
+  if (std::string(Material) == "copper") return English().Entry(Copper);
+  if (std::string(Material) == "aluminum") return English().Entry(Aluminum);
   return Material;
 }
 
@@ -276,7 +303,7 @@ const Rule_Case Rule_Cases[] = {
     {"above the derated last row", "Celsius", "copper", 3, 750 * 0.29 + 0.01, 85, No_Conductor},
     {"a cold ambient raises the ceiling", "Celsius", "copper", 1, 710, 0, Found, "2000 KCMIL",
      555, 1.29},
-    // Any material text but entry 59 is aluminum.
+    // Any material caption but the copper entry is aluminum.
     {"aluminum, 15 A", "Celsius", "aluminum", 1, 15, None, Found, "12 AWG", 15, 1},
     {"unknown material is aluminum", "Celsius", "Bronze", 1, 15, None, Found, "12 AWG", 15, 1},
     {"empty material is aluminum", "Celsius", "", 1, 15, None, Found, "12 AWG", 15, 1},
@@ -288,16 +315,18 @@ const Rule_Case Rule_Cases[] = {
     {"rating choice 4", "Celsius", "copper", 4, 10, None, No_Factor},
 };
 
+// The calculator's inputs as the screen turns them into the rule's: the settings' text into a
+// scale, the chosen caption into a material.
 TEST(Size_Conductor, FollowsTheRuleInEveryCase) {
   for (const Rule_Case& Case : Rule_Cases) {
     SCOPED_TRACE(Case.What);
     Sizing_Input Input;
-    Input.Temperature = Case.Temperature;
-    Input.Material = Material_Text(Case.Material);
+    Input.Scale = Scale_Of_Setting(Case.Temperature);
+    Input.Material = Material_Of_Caption(Material_Text(Case.Material), English());
     Input.Rating_Choice = Case.Rating_Choice;
     Input.Current = Case.Current;
     Input.Ambient = Case.Ambient;
-    const Sizing_Outcome Outcome = Size_Conductor(Input, English());
+    const Sizing_Outcome Outcome = Size_Conductor(Input);
     ASSERT_EQ(Outcome.Result, Case.Result);
     if (Case.Result != Found) continue;
     EXPECT_EQ(Outcome.Conductor, Case.Conductor);
@@ -329,12 +358,14 @@ TEST(Size_Conductor, TheAnswerIsTheSmallestRowThatFits) {
           SCOPED_TRACE(std::string(Material) + " rating " + std::to_string(Rating) + " at " +
                        Number_To_Text(Ambient) + " row " + Rows[Row].Conductor);
           const double Corrected = Rows[Row].Amperage * Factor;
-          Sizing_Input Input{"Celsius", Material_Text(Material), Rating, Corrected, Ambient};
-          const auto At = Size_Conductor(Input, English());
+          Sizing_Input Input{Celsius,
+                             std::string(Material) == "copper" ? Conductor_Material::Copper : Conductor_Material::Aluminum,
+                             Rating, Corrected, Ambient};
+          const auto At = Size_Conductor(Input);
           ASSERT_EQ(At.Result, Found);
           EXPECT_EQ(At.Conductor, Rows[Row].Conductor);
           Input.Current = std::nextafter(Corrected, 1e9);
-          const auto Above = Size_Conductor(Input, English());
+          const auto Above = Size_Conductor(Input);
           if (Row + 1 < Rows.size()) {
             ASSERT_EQ(Above.Result, Found);
             EXPECT_EQ(Above.Conductor, Rows[Row + 1].Conductor);
@@ -348,31 +379,33 @@ TEST(Size_Conductor, TheAnswerIsTheSmallestRowThatFits) {
 }
 
 TEST(Size_Conductor, TheCopperTextComesFromTheLanguageTable) {
-  Sizing_Input Input{"Celsius", Spanish().Entry(59), 1, 15, std::nullopt};
-  EXPECT_EQ(Size_Conductor(Input, Spanish()).Conductor, "14 AWG");  // "Cobre": copper
-  EXPECT_EQ(Size_Conductor(Input, English()).Conductor, "12 AWG");  // not "Copper": aluminum
-  Input.Material = English().Entry(59);
-  EXPECT_EQ(Size_Conductor(Input, Spanish()).Conductor, "12 AWG");
+  Sizing_Input Input{Celsius, Material_Of_Caption(Spanish().Entry(Copper), Spanish()), 1, 15, std::nullopt};
+  EXPECT_EQ(Size_Conductor(Input).Conductor, "14 AWG");  // "Cobre" in Spanish: copper
+  Input.Material = Material_Of_Caption(Spanish().Entry(Copper), English());
+  EXPECT_EQ(Size_Conductor(Input).Conductor, "12 AWG");  // not "Copper": aluminum
+  Input.Material = Material_Of_Caption(English().Entry(Copper), Spanish());
+  EXPECT_EQ(Size_Conductor(Input).Conductor, "12 AWG");
 }
 
 TEST(Size_Conductor, NotANumberFitsNothing) {
-  Sizing_Input Input{"Celsius", English().Entry(59), 1, std::nan(""), std::nullopt};
-  EXPECT_EQ(Size_Conductor(Input, English()).Result, No_Conductor);
+  Sizing_Input Input{Celsius, Conductor_Material::Copper, 1, std::nan(""), std::nullopt};
+  EXPECT_EQ(Size_Conductor(Input).Result, No_Conductor);
   Input.Current = 10;
   Input.Ambient = std::nan("");
-  EXPECT_EQ(Size_Conductor(Input, English()).Result, No_Factor);
+  EXPECT_EQ(Size_Conductor(Input).Result, No_Factor);
 }
 
 // ---------------------------------------------------------------- the result text
 
-Sizing_Outcome Size(const char* Temperature, const Language_Table& Language, int Material_Entry,
+// Sizes for a material chosen by its caption in Language.
+Sizing_Outcome Size(const char* Temperature, const Language_Table& Language, Language_Entry Material,
                     int Rating, double Current, std::optional<double> Ambient) {
-  return Size_Conductor({Temperature, Language.Entry(Material_Entry), Rating, Current, Ambient},
-                        Language);
+  return Size_Conductor({Scale_Of_Setting(Temperature), Material_Of_Caption(Language.Entry(Material), Language),
+                         Rating, Current, Ambient});
 }
 
 TEST(Compose_Result_Text, EnglishLineByLine) {
-  const auto Outcome = Size("Celsius", English(), 59, 1, 45.1, 38);
+  const auto Outcome = Size("Celsius", English(), Copper, 1, 45.1, 38);
   const std::string Text = Compose_Result_Text(Outcome, "Copper", "60° C", 45.1, English());
   const std::vector<std::string> Expected = {
       "Conductor Sizing Results",
@@ -394,9 +427,9 @@ TEST(Compose_Result_Text, EnglishLineByLine) {
 
 TEST(Compose_Result_Text, DefaultFahrenheitAmbientAndTypedNumbers) {
   const double Current = *Read_Number("007");
-  const auto Outcome = Size("Fahrenheit", English(), 60, 2, Current, std::nullopt);
+  const auto Outcome = Size("Fahrenheit", English(), Aluminum, 2, Current, std::nullopt);
   const auto Lines =
-      Split_Lines(Compose_Result_Text(Outcome, English().Entry(60), "167° F", Current, English()));
+      Split_Lines(Compose_Result_Text(Outcome, English().Entry(Aluminum), "167° F", Current, English()));
   ASSERT_EQ(Lines.size(), 12u);
   EXPECT_EQ(Lines[2], "Conductor Size: 12 AWG");
   EXPECT_EQ(Lines[3], "Table Ampacity (A): 20");
@@ -408,7 +441,7 @@ TEST(Compose_Result_Text, DefaultFahrenheitAmbientAndTypedNumbers) {
   EXPECT_EQ(Lines[11], "Correction Factor: 1");
 
   const double Typed = *Read_Number("25.50");
-  const auto Fractional = Size("Celsius", English(), 59, 3, Typed, 33);
+  const auto Fractional = Size("Celsius", English(), Copper, 3, Typed, 33);
   const auto More =
       Split_Lines(Compose_Result_Text(Fractional, "Copper", "90° C", Typed, English()));
   EXPECT_EQ(More[9], "Required Current (A): 25.5");
@@ -418,10 +451,10 @@ TEST(Compose_Result_Text, DefaultFahrenheitAmbientAndTypedNumbers) {
 }
 
 TEST(Compose_Result_Text, ShowsTheCorrectedAmpacityUnrounded) {
-  const auto Outcome = Size("Celsius", English(), 59, 1, 13, 33);  // 15 x 0.91
+  const auto Outcome = Size("Celsius", English(), Copper, 1, 13, 33);  // 15 x 0.91
   const auto Lines = Split_Lines(Compose_Result_Text(Outcome, "Copper", "60° C", 13, English()));
   EXPECT_EQ(Lines[4], "Corrected Ampacity (A): 13.65");
-  const auto Cold = Size("Celsius", English(), 59, 2, 1, 5);  // 20 x 1.2
+  const auto Cold = Size("Celsius", English(), Copper, 2, 1, 5);  // 20 x 1.2
   EXPECT_EQ(Split_Lines(Compose_Result_Text(Cold, "Copper", "75° C", 1, English()))[4],
             "Corrected Ampacity (A): 24");
 }
@@ -429,26 +462,26 @@ TEST(Compose_Result_Text, ShowsTheCorrectedAmpacityUnrounded) {
 TEST(Compose_Result_Text, EveryLanguageBuildsTwelveLinesFromItsEntries) {
   for (const Language_Table& Language : Language_Translations()) {
     SCOPED_TRACE(Language.Name);
-    const auto Outcome = Size("Fahrenheit", Language, 59, 2, 100, 100);
+    const auto Outcome = Size("Fahrenheit", Language, Copper, 2, 100, 100);
     ASSERT_EQ(Outcome.Result, Found);
     const std::string Text =
-        Compose_Result_Text(Outcome, Language.Entry(59), "167° F", 100, Language);
+        Compose_Result_Text(Outcome, Language.Entry(Copper), "167° F", 100, Language);
     EXPECT_NE(Text.front(), '|');
     EXPECT_NE(Text.back(), '|');
     const auto Lines = Split_Lines(Text);
     ASSERT_EQ(Lines.size(), 12u);
-    EXPECT_EQ(Lines[0], Language.Entry(76));
+    EXPECT_EQ(Lines[0], Language.Entry(Results_Heading));
     EXPECT_EQ(Lines[1], "");
-    EXPECT_EQ(Lines[2], Language.Entry(77) + "2 AWG");  // 115 x 0.88
-    EXPECT_EQ(Lines[3], Language.Entry(78) + "115");
-    EXPECT_EQ(Lines[4], Language.Entry(79) + "101.2");
+    EXPECT_EQ(Lines[2], Language.Entry(Results_Size_Label) + "2 AWG");  // 115 x 0.88
+    EXPECT_EQ(Lines[3], Language.Entry(Results_Table_Ampacity_Label) + "115");
+    EXPECT_EQ(Lines[4], Language.Entry(Results_Corrected_Ampacity_Label) + "101.2");
     EXPECT_EQ(Lines[5], "");
-    EXPECT_EQ(Lines[6], Language.Entry(80));
-    EXPECT_EQ(Lines[7], Language.Entry(81) + Language.Entry(59));
-    EXPECT_EQ(Lines[8], Language.Entry(82) + "167° F");
-    EXPECT_EQ(Lines[9], Language.Entry(83) + "100");
-    EXPECT_EQ(Lines[10], Language.Entry(84) + "100° F");
-    EXPECT_EQ(Lines[11], Language.Entry(85) + "0.88");
+    EXPECT_EQ(Lines[6], Language.Entry(Results_Inputs_Heading));
+    EXPECT_EQ(Lines[7], Language.Entry(Results_Material_Label) + Language.Entry(Copper));
+    EXPECT_EQ(Lines[8], Language.Entry(Results_Rating_Label) + "167° F");
+    EXPECT_EQ(Lines[9], Language.Entry(Results_Current_Label) + "100");
+    EXPECT_EQ(Lines[10], Language.Entry(Results_Ambient_Label) + "100° F");
+    EXPECT_EQ(Lines[11], Language.Entry(Results_Factor_Label) + "0.88");
   }
 }
 

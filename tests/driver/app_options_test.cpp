@@ -35,15 +35,24 @@ TEST(App_Options, ModesAndValues) {
   EXPECT_EQ(*drive.Options.Resources_Dir, "/tmp/r");
 }
 
-TEST(App_Options, DevicePresetsHaveTheirShapes) {
+// --device gives the screens of docs/: 9x16 is the 1080 x 1920 of README's pictures. The help
+// text names each preset with its size.
+TEST(App_Options, DevicePresetsHaveTheirShapesAndThePicturesSizes) {
   const struct {
     const char* name;
     int w, h;  // shape
-  } presets[] = {{"2x3", 2, 3}, {"9x16", 9, 16}, {"3x4", 3, 4}};
+    int width, height;
+  } presets[] = {{"2x3", 2, 3, 640, 960}, {"9x16", 9, 16, 1080, 1920}, {"3x4", 3, 4, 1536, 2048}};
+  const std::string usage = Usage_Text("ampacity");
   for (const auto& p : presets) {
     auto r = Parse_App_Options({"--device", p.name});
     ASSERT_TRUE(r.Error.empty()) << p.name;
     EXPECT_EQ(r.Options.Screen_Width * p.h, r.Options.Screen_Height * p.w) << p.name;
+    EXPECT_EQ(r.Options.Screen_Width, p.width) << p.name;
+    EXPECT_EQ(r.Options.Screen_Height, p.height) << p.name;
+    const std::string listed =
+        std::string(p.name) + " (" + std::to_string(p.width) + "x" + std::to_string(p.height) + ")";
+    EXPECT_NE(usage.find(listed), std::string::npos) << listed;
   }
 }
 
@@ -56,7 +65,14 @@ TEST(App_Options, BadCommandLinesAreRefusedWithAReason) {
       {"--screen", "640x-1"},
       {"--screen", "99999x480"},
       {"--screen", "640x480junk"},
+      {"--screen", "640x"},
+      {"--screen", "x960"},
+      {"--screen", "640x960x"},
+      {"--screen", "-5x100"},
+      {"--screen", "ninexsixteen"},
       {"--device", "16x9"},
+      {"--device", "9:16"},
+      {"--device", ""},
       {"--screen", "640x960", "--device", "2x3"},
       {"--advance", "-5"},
       {"--advance", "ten"},

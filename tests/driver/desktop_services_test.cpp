@@ -1,4 +1,4 @@
-#include "platform/sdl/desktop_services.hpp"
+#include "platform/desktop/desktop_services.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,28 @@
 
 namespace {
 
-using platform::sdl::is_android_package;
-using platform::sdl::is_web_address;
-using platform::sdl::language_of_locale;
+using platform::desktop::is_android_package;
+using platform::desktop::is_web_address;
+using platform::desktop::language_of_locale;
+
+// A window system with no window: a locale and a name to answer, and a count of what was asked.
+class Fake_Window_System : public platform::desktop::Window_System {
+ public:
+  std::string locale;
+  std::string name = "Linux";
+  int back_keys = 0;
+  int wake_starts = 0;
+  Window find_window(std::uint32_t) override { return {}; }
+  void post_back_key(std::uint32_t) override { ++back_keys; }
+  bool start_waking(int) override {
+    ++wake_starts;
+    return true;
+  }
+  void stop_waking() override {}
+  std::int64_t now_ms() override { return 0; }
+  std::string preferred_locale() override { return locale; }
+  std::string platform_name() override { return name; }
+};
 
 TEST(Desktop_Services, OnlyWebAddressesGoToTheBrowser) {
   const struct {
@@ -45,12 +64,13 @@ TEST(Desktop_Services, LanguageOfLocale) {
 
 TEST(Desktop_Services, RefusedRequestsSayWhyAndStartNothing) {
   platform::Capturing_Console console;
-  platform::sdl::Desktop_Services_Options options;
+  Fake_Window_System windows;
+  platform::desktop::Desktop_Services_Options options;
   options.ui_language = "es";
   options.platform_name = "Android";
   options.simulator = false;
   options.resources_dir = "/nonexistent-resources";
-  platform::sdl::Desktop_Native_Services native(console, options);
+  platform::desktop::Desktop_Native_Services native(console, windows, options);
   native.open_url("file:///etc/passwd");
   native.store_popup("1", "not a package", {"google"});
   native.show_web_view("../../etc/passwd", {0, 0, 10, 10});
@@ -64,6 +84,27 @@ TEST(Desktop_Services, RefusedRequestsSayWhyAndStartNothing) {
   EXPECT_FALSE(native.is_simulator());
   native.request_exit();
   EXPECT_TRUE(native.exit_requested());
+  // Nothing was started, so nothing is watched.
+  EXPECT_EQ(windows.wake_starts, 0);
+  EXPECT_FALSE(native.waking());
+}
+
+// Without options the device answers come from the window system: the language part of the
+// first preferred locale, English when it has none, and the system's own name.
+TEST(Desktop_Services, DeviceAnswersComeFromTheWindowSystem) {
+  const struct {
+    const char* locale;
+    const char* language;
+  } cases[] = {{"es_MX", "es"}, {"ES", "es"}, {"de-AT", "de"}, {"", "en"}, {"_x", "en"}};
+  for (const auto& c : cases) {
+    platform::Capturing_Console console;
+    Fake_Window_System windows;
+    windows.locale = c.locale;
+    windows.name = "FreeBSD";
+    platform::desktop::Desktop_Native_Services native(console, windows, {});
+    EXPECT_EQ(native.ui_language(), c.language) << c.locale;
+    EXPECT_EQ(native.platform_name(), "FreeBSD");
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -221,6 +222,39 @@ TEST(Ui_Harness, DrivesTheDemoLikeAPerson) {
   EXPECT_FALSE(ui.tap_widget("Nope"));
   EXPECT_EQ(ui.analytics().events(), (std::vector<std::string>{"Demo Button Tapped"}));
   EXPECT_TRUE(ui.native().status_bar_hidden());
+}
+
+TEST(Ui_Harness, SettleRunsFramesUntilNothingAnimatesAndGivesUpAtItsCap) {
+  platform::Ui_Harness ui(Build_Demo_App);
+  ASSERT_TRUE(ui.ok()) << ui.error();
+  // Settling ends within a frame or two of the end of what was running.
+  const auto expect_settled_after = [&ui](double ms) {
+    const std::optional<double> took = ui.settle();
+    ASSERT_TRUE(took.has_value()) << "still animating";
+    EXPECT_GE(*took, ms - platform::frame_ms);
+    EXPECT_LE(*took, ms + 2 * platform::frame_ms);
+    EXPECT_FALSE(ui.stage().animating());
+  };
+  // The start-up fade of 250 ms, then the 400 ms slide into the second scene.
+  expect_settled_after(250);
+  EXPECT_EQ(ui.settle(), 0.0) << "nothing left to run";
+  EXPECT_TRUE(ui.tap_text("Next scene"));
+  expect_settled_after(400);
+  EXPECT_EQ(ui.scenes().scene_names(), (std::vector<std::string>{"Demo.Second"}));
+
+  // A delayed call far ahead is waited for and runs.
+  bool ran = false;
+  ui.stage().clock().after(3000, [&ran] { ran = true; });
+  expect_settled_after(3000);
+  EXPECT_TRUE(ran);
+
+  // Something that wants frames for ever: the cap ends the wait, and says so.
+  const double before = ui.stage().clock().now_ms();
+  const auto listener = ui.stage().add_frame_listener([](double) {});
+  EXPECT_EQ(ui.settle(500), std::nullopt);
+  EXPECT_NEAR(ui.stage().clock().now_ms() - before, 500, platform::frame_ms);
+  ui.stage().remove_frame_listener(listener);
+  EXPECT_EQ(ui.settle(500), 0.0);
 }
 
 }  // namespace

@@ -6,20 +6,13 @@
 #include <string_view>
 
 #include "platform/stage.hpp"
+#include "support/fake_text_metrics.hpp"
 
 namespace {
 
-class Unit_Metrics : public platform::Text_Metrics {
- public:
-  float text_width(const std::string&, float size, std::string_view utf8) override {
-    return static_cast<float>(utf8.size()) * size / 2;
-  }
-  float line_height(const std::string&, float size) override { return size; }
-};
-
 class Tree_Dump_Test : public ::testing::Test {
  protected:
-  Unit_Metrics metrics;
+  test_support::Fake_Text_Metrics metrics{0.5f, 1.0f};  // lines exactly one size apart
   platform::Stage stage{platform::Content_Geometry::letterbox(320, 480), metrics};
 };
 

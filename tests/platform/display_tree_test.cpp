@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "fake_metrics.hpp"
+#include "support/fake_text_metrics.hpp"
+#include "support/touches.hpp"
 #include "platform/display.hpp"
 #include "platform/stage.hpp"
 
@@ -19,12 +20,11 @@ class Probe : public Rect {
 };
 
 struct Tree_Test : testing::Test {
-  platform_test::Fake_Metrics metrics;
+  test_support::Fake_Text_Metrics metrics{1.0f, 2.0f};  // each code point size wide, lines 2 × size
   Stage stage{Content_Geometry::letterbox(640, 960), metrics};
   int deaths = 0;
+  test_support::Finger finger{stage};
 };
-
-Touch_Event touch(Touch_Phase phase, float x, float y) { return {phase, {x, y}, {x, y}, 0}; }
 
 }  // namespace
 
@@ -58,7 +58,7 @@ TEST_F(Tree_Test, NodeRemovedInItsOwnHandlerSurvivesUntilTheHandlerReturns) {
     handler_finished = true;
     return true;
   };
-  EXPECT_TRUE(stage.dispatch_touch(touch(Touch_Phase::began, 5, 5)));
+  EXPECT_TRUE(finger.press({5, 5}));
   EXPECT_TRUE(handler_finished);
   EXPECT_EQ(deaths, 1);
   EXPECT_TRUE(stage.root().children().empty());
@@ -74,7 +74,7 @@ TEST_F(Tree_Test, RemovalDuringDispatchStopsDeliveryToTheRemovedNode) {
     below.remove_self();
     return false;
   };
-  EXPECT_FALSE(stage.dispatch_touch(touch(Touch_Phase::began, 10, 10)));
+  EXPECT_FALSE(finger.press({10, 10}));
   EXPECT_EQ(below_calls, 0);
   EXPECT_EQ(deaths, 1);
 }
@@ -149,7 +149,7 @@ TEST_F(Tree_Test, AlphaMultipliesAndVisibilityInheritsDownTheTree) {
 
 TEST_F(Tree_Test, StageDestroysItsTreeAndPendingGarbage) {
   {
-    platform_test::Fake_Metrics m;
+    test_support::Fake_Text_Metrics m{1.0f, 2.0f};
     Stage s(Content_Geometry::letterbox(640, 960), m);
     s.root().add<Probe>(deaths);
     auto& g = s.root().add<Group>();

@@ -1,7 +1,7 @@
 // Draws the demo frame and writes it to PNG files, headless or in a real window, and compares
 // two PNG files pixel by pixel:
 //   frame_demo --headless <resources> <frame.png>
-//   frame_demo --window <resources> <frame.png> <window.png>
+//   frame_demo --window <resources> <frame.png> <window.png>  (another frame shown first)
 //   frame_demo --compare <a.png> <b.png>
 #include <SDL.h>
 #include <SDL_image.h>
@@ -73,6 +73,24 @@ int main(int argc, char** argv) {
   }
   platform::Stage stage(backend->geometry(), backend->metrics());
   platform_test::build_demo_scene(stage);
+  if (window) {
+    // Another frame first: the window then shows the demo's own through the partial update of
+    // what it showed before.
+    platform::Node* card = nullptr;
+    for (const auto& child : stage.root().children()) {
+      if (child->name == "card") card = child.get();
+    }
+    if (card == nullptr) return 1;
+    const platform::Point at = card->position;
+    card->position.x += 37;
+    auto& patch = stage.root().add<platform::Rect>(50, 50);
+    patch.position = {150, 300};
+    patch.fill = platform::Fill::solid({1, 0, 0, 1});
+    backend->render(stage);
+    card->position = at;
+    patch.remove_self();
+    stage.collect_garbage();
+  }
   backend->render(stage);
   if (!backend->write_png(stage, argv[3])) return 1;
   if (window && !backend->write_window_png(argv[4])) return 1;

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "demo_scene.hpp"
+#include "platform/device_presets.hpp"
 #include "platform/sdl/sdl_backend.hpp"
 
 namespace {
@@ -24,7 +25,7 @@ double cpu_ms() {
 int main() {
   const std::string resources = (std::filesystem::temp_directory_path() / "platform_loop_bench").string();
   platform_test::write_fixture_images(resources);
-  for (const auto& preset : platform::sdl::device_presets) {
+  for (const auto& preset : platform::device_presets) {
     platform::sdl::Backend_Options o;
     o.headless = true;
     o.resources_dir = resources;

@@ -353,15 +353,42 @@ TEST(Sdl_Input, TheLoopEndsOnRequestAfterHandlingWhatCameBefore) {
   EXPECT_GE(backend->frames_drawn(), 1u);
 }
 
-TEST(Sdl_Paths, ScreenSizesParseFromPresetsAndWxH) {
-  int w = 0, h = 0;
-  EXPECT_TRUE(platform::sdl::parse_screen_size("9:16", w, h));
-  EXPECT_EQ(w, 1080);
-  EXPECT_EQ(h, 1920);
-  EXPECT_TRUE(platform::sdl::parse_screen_size("1536x2048", w, h));
-  EXPECT_EQ(w, 1536);
-  EXPECT_EQ(h, 2048);
-  for (const char* bad : {"", "640", "640x", "x960", "640x960x", "0x0", "-5x100", "ninexsixteen"}) {
-    EXPECT_FALSE(platform::sdl::parse_screen_size(bad, w, h)) << bad;
+
+// The folders are the app's own by the names it hands in: documents in the preference folder
+// <data home>/<maker>/<name>, resources in the share folder beside the executable's; a share
+// folder name that is a path leads nowhere.
+TEST(Sdl_Paths, TheAppsNamesPickItsFoldersAndNoNameLeadsOutOfThem) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("platform_sdl_paths_" + std::to_string(getpid()));
+  fs::create_directories(root / "data");
+  const char* saved = std::getenv("XDG_DATA_HOME");
+  const std::string saved_data_home = saved ? saved : "";
+  ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+  EXPECT_EQ(sdl::default_documents_dir("Some Maker", "Some App"), (root / "data" / "Some Maker" / "Some App").string());
+  EXPECT_EQ(sdl::default_documents_dir("Some Maker", ""), "");
+  if (saved) {
+    ::setenv("XDG_DATA_HOME", saved_data_home.c_str(), 1);
+  } else {
+    ::unsetenv("XDG_DATA_HOME");
   }
+
+  char* base = SDL_GetBasePath();
+  ASSERT_NE(base, nullptr);
+  const fs::path exe_dir = base;
+  SDL_free(base);
+  if (fs::exists(exe_dir / "resources")) GTEST_SKIP() << "resources beside the test would be found first";
+  const std::string share = "platform-sdl-share-" + std::to_string(getpid());
+  const fs::path installed = exe_dir / ".." / "share" / share;
+  fs::create_directories(installed);
+  EXPECT_EQ(sdl::find_resources_dir(nullptr, share), fs::weakly_canonical(installed).string());
+  EXPECT_EQ(sdl::find_resources_dir(nullptr, "no-such-share-folder"), "");
+  // "../<the test's folder>" would be exe_dir itself, a folder that exists.
+  for (const std::string& bad : {std::string(), std::string("."), std::string(".."),
+                                "../" + exe_dir.parent_path().filename().string(), "share/" + share}) {
+    EXPECT_EQ(sdl::find_resources_dir(nullptr, bad), "") << bad;
+  }
+  fs::remove_all(exe_dir / ".." / "share" / share);
+  std::error_code ec;
+  fs::remove(exe_dir / ".." / "share", ec);  // only when it is empty
+  fs::remove_all(root);
 }

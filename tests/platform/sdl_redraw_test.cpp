@@ -11,6 +11,7 @@
 #include <string>
 
 #include "demo_scene.hpp"
+#include "keypad_panel.hpp"
 #include "platform/sdl/sdl_backend.hpp"
 
 using namespace platform;
@@ -170,34 +171,9 @@ TEST_F(Redraw, ChangesBeneathAKeptLayerDropIt) {
 // the keys hide is left out of the drawing, and every frame must still equal the whole frame
 // drawn item by item (the check draws every item wholly).
 TEST_F(Redraw, OpaqueItemsHideWhatTheyCoverExactlyWhileTheyGrowAndFade) {
-  auto& overlay = stage->root().add<Group>();
-  auto& dim = overlay.add<Rect>(stage->visible().w, stage->visible().h);
-  dim.position = {stage->visible().x, stage->visible().y};
-  dim.fill = Fill::solid({0, 0, 0, 0.65f});
-  auto& panel = stage->root().add<Group>();
-  auto& area = panel.add<Rect>(320, 192);
-  area.position = {0, 288};
-  area.fill = Fill::gradient({1, 1, 1, 1}, {0.78f, 0.78f, 0.78f, 1});
-  area.stroke = {0, 0, 0, 1};
-  area.stroke_width = 2;
-  for (int key = 0; key < 12; ++key) {
-    auto& body = panel.add<Rect>(320.0f / 3, 48);
-    body.position = {static_cast<float>(key % 3) * 320.0f / 3, 288 + static_cast<float>(key / 3) * 48};
-    body.fill = key == 4 ? Fill::gradient({1, 1, 1, 1}, {0.5f, 0.5f, 0.5f, 0.5f})  // translucent at its foot
-                         : Fill::gradient({1, 1, 1, 1}, {0.78f, 0.78f, 0.78f, 1});
-    body.corner_radius = key == 7 ? 6 : 0;
-    body.stroke = {0, 0, 0, 1};
-    body.stroke_width = 2;
-    auto& caption = panel.add<Text>(std::to_string(key), Text_Style{"", 26, Fill::gradient({0.47f, 0.47f, 0.47f, 1}, {0, 0, 0, 1}), Align::center});
-    caption.width = 320.0f / 3;
-    caption.position = {body.position.x, body.position.y + 8};
-  }
+  auto keypad = platform_test::Keypad_Panel::add_to(stage->root(), stage->visible());
   for (int frame = 0; frame <= 24; ++frame) {
-    const float t = static_cast<float>(frame) / 24;
-    overlay.alpha = 0.01f + 0.99f * t;
-    panel.x_scale = panel.y_scale = 0.1f + 0.9f * std::min(1.0f, t * 1.5f);
-    panel.position.y = 600 * (1 - std::min(1.0f, t * 1.5f)) + 0.37f;
-    panel.alpha = frame == 20 ? 0.6f : 1.0f;  // one frame with nothing opaque
+    keypad.pose(static_cast<float>(frame) / 24, 600, frame == 20);  // one frame with nothing opaque
     backend->render(*stage);  // aborts on any difference from the whole frame
   }
 }

@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "fake_metrics.hpp"
+#include "support/fake_text_metrics.hpp"
+#include "support/touches.hpp"
 #include "platform/stage.hpp"
 
 using namespace platform;
@@ -11,7 +12,7 @@ using namespace platform;
 namespace {
 
 struct Input_Test : testing::Test {
-  platform_test::Fake_Metrics metrics;
+  test_support::Fake_Text_Metrics metrics{1.0f, 2.0f};  // each code point size wide, lines 2 × size
   Stage stage{Content_Geometry::letterbox(640, 960), metrics};
   std::vector<std::string> log;
 
@@ -28,9 +29,12 @@ struct Input_Test : testing::Test {
     return r;
   }
 
+  // A touch of the first finger, or of the second when `finger` is 1.
   bool send(Touch_Phase phase, float x, float y, int finger = 0) {
-    return stage.dispatch_touch({phase, {x, y}, {x, y}, finger});
+    return (finger == 0 ? first : second).touch(phase, {x, y});
   }
+  test_support::Finger first{stage, 0};
+  test_support::Finger second{stage, 1};
 };
 
 using Log = std::vector<std::string>;

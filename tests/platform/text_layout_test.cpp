@@ -1,8 +1,8 @@
+#include "support/fake_text_metrics.hpp"
 #include "platform/text_layout.hpp"
 
 #include <gtest/gtest.h>
 
-#include "fake_metrics.hpp"
 
 using namespace platform;
 
@@ -10,7 +10,7 @@ namespace {
 
 // Every code point 10 units wide, lines 20 units apart (size 10).
 struct Layout_Test : testing::Test {
-  platform_test::Fake_Metrics metrics;
+  test_support::Fake_Text_Metrics metrics{1.0f, 2.0f};  // each code point size wide, lines 2 × size
 
   std::unique_ptr<Text> make(std::string s, float w = 0, float h = 0, Align align = Align::left) {
     auto t = std::make_unique<Text>(std::move(s), Text_Style{"", 10, Fill::solid({0, 0, 0, 1}), align});

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "test_stage.hpp"
+#include "platform/stage.hpp"
+#include "support/fake_text_metrics.hpp"
 
 namespace {
 
@@ -58,7 +59,7 @@ class Scene_Manager_Test : public ::testing::Test {
   }
 
   Events log;  // outlives the scenes, which log their destruction
-  platform_time_test::Fixed_Metrics metrics;
+  test_support::Fake_Text_Metrics metrics;
   platform::Stage stage;
   platform::Scene_Manager scenes{stage};
 };

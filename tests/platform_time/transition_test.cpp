@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "test_stage.hpp"
+#include "platform/stage.hpp"
+#include "support/fake_text_metrics.hpp"
 #include "platform/stage.hpp"
 
 namespace {
@@ -12,7 +13,7 @@ using platform::Tween;
 
 class Transition_Test : public ::testing::Test {
  protected:
-  platform_time_test::Fixed_Metrics metrics;
+  test_support::Fake_Text_Metrics metrics;
   platform::Stage stage{platform::Content_Geometry::letterbox(320, 480), metrics};
   Rect& rect = stage.root().add<Rect>(10.0f, 10.0f);
 };

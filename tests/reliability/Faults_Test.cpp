@@ -22,7 +22,7 @@
 
 #include "Start_Up.hpp"
 #include "platform/driver.hpp"
-#include "platform/testing/app_session.hpp"
+#include "platform/host/app_session.hpp"
 #include "platform/testing/ui_harness.hpp"
 
 namespace {
@@ -94,14 +94,14 @@ class Faults_Test : public ::testing::Test {
 
   // Accepts the terms (which saves) and walks into the calculator and back: the app goes on.
   static void Accept_And_Use(platform::Ui_Harness& ui) {
-    ui.advance(300);
+    ASSERT_TRUE(ui.settle());
     ASSERT_TRUE(ui.tap_widget("Button_Accept"));
-    ui.advance(1000);
+    ASSERT_TRUE(ui.settle());
     ASSERT_TRUE(ui.tap_text("Conductor Ampacity"));
-    ui.advance(1500);
+    ASSERT_TRUE(ui.settle());
     EXPECT_EQ(ui.state()["current_scene"], "Scripts.Conductor_Ampacity");
     EXPECT_TRUE(ui.key("back"));
-    ui.advance(1500);
+    ASSERT_TRUE(ui.settle());
     EXPECT_EQ(ui.state()["current_scene"], "Scripts.Main_Menu");
   }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "Monkey.hpp"
+#include "platform/device_presets.hpp"
 
 namespace {
 
@@ -19,6 +20,13 @@ struct Screen {
   int Height;
   std::uint64_t Seed;
 };
+
+// The device preset of that name (the executable's --device) under a seed.
+Screen On_Device(const char* name, std::uint64_t seed) {
+  const platform::Device_Preset* preset = platform::find_device_preset(name);
+  if (preset == nullptr) return {name, 0, 0, seed};
+  return {preset->name, preset->width, preset->height, seed};
+}
 
 long Env_Number(const char* name, long fallback) {
   const char* v = getenv(name);
@@ -33,6 +41,7 @@ constexpr long CI_Events_Per_Screen = 6667;
 class Monkey_Run : public ::testing::TestWithParam<Screen> {
  protected:
   void SetUp() override {
+    ASSERT_GT(GetParam().Width, 0) << "no device preset " << GetParam().Label;
     std::string pattern = (std::filesystem::temp_directory_path() / "ampacity-monkey-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     Documents = pattern;
@@ -79,8 +88,8 @@ TEST_P(Monkey_Run, InvariantsHoldAfterEveryEvent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, Monkey_Run,
-                         ::testing::Values(Screen{"2x3", 640, 960, 20261}, Screen{"9x16", 720, 1280, 20262},
-                                           Screen{"3x4", 768, 1024, 20263}),
+                         ::testing::Values(On_Device("2x3", 20261), On_Device("9x16", 20262),
+                                           On_Device("3x4", 20263)),
                          [](const ::testing::TestParamInfo<Screen>& info) { return std::string(info.param.Label); });
 
 // The same monkey drawing every frame, with each partly redrawn frame compared against the
@@ -108,7 +117,7 @@ TEST_P(Drawn_Monkey_Run, RedrawnFramesEqualWholeFrames) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, Drawn_Monkey_Run,
-                         ::testing::Values(Screen{"2x3", 640, 960, 30261}, Screen{"9x16", 720, 1280, 30262}),
+                         ::testing::Values(On_Device("2x3", 30261), On_Device("9x16", 30262)),
                          [](const ::testing::TestParamInfo<Screen>& info) { return std::string(info.param.Label); });
 
 }  // namespace

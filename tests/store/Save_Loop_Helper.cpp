@@ -11,7 +11,7 @@
 
 namespace {
 
-class Silent_Console : public platform::Console {
+class Silent_Console : public Save_Me_Log {
  public:
   void line(const std::string&) override {}
 };

@@ -2,20 +2,22 @@
 // per test, and small file helpers.
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "platform/services.hpp"
+#include "Scripts/Save_Me.hpp"
 
 namespace store_test {
 
-class Captured_Console : public platform::Console {
+class Captured_Console : public Save_Me_Log {
  public:
   void line(const std::string& text) override { lines.push_back(text); }
   std::vector<std::string> take() { return std::exchange(lines, {}); }

@@ -17,6 +17,14 @@ int main(int argc, char** argv) {
     args.push_back(argv[i]);
   }
   args.push_back(nullptr);
-  return Run_Mode(static_cast<int>(args.size()) - 1, args.data(),
+  // The app's folders (the gallery shows the app's resources) under a title of its own.
+  const platform::App_Identity identity{
+      .maker = "Torvane",
+      .name = "Conductor Ampacity",
+      .share_folder = "conductor-ampacity",
+      .window_title = "Widget Gallery",
+      .web_view_helper = "ampacity-webview",
+  };
+  return Run_Mode(static_cast<int>(args.size()) - 1, args.data(), identity,
                   [page](platform::App_Context& context) { return Build_Gallery_App(context, page); });
 }

@@ -13,22 +13,11 @@
 #include "platform/stage.hpp"
 #include "platform/text_layout.hpp"
 #include "platform/tree_dump.hpp"
+#include "support/fake_text_metrics.hpp"
+#include "support/touches.hpp"
 #include "widgets/widgets.hpp"
 
 namespace widgets_test {
-
-// Every code point is size × 0.6 units wide; lines are size × 1.25 apart.
-class Fake_Metrics : public platform::Text_Metrics {
- public:
-  float text_width(const std::string&, float size, std::string_view utf8) override {
-    float n = 0;
-    for (unsigned char c : utf8) {
-      if ((c & 0xC0) != 0x80) n += 1;
-    }
-    return n * size * 0.6f;
-  }
-  float line_height(const std::string&, float size) override { return size * 1.25f; }
-};
 
 class Widget_Test : public ::testing::Test {
  protected:
@@ -41,17 +30,11 @@ class Widget_Test : public ::testing::Test {
   }
   ~Widget_Test() override { toolkit.reset(); }
 
-  bool touch(platform::Touch_Phase phase, platform::Point p) {
-    if (phase == platform::Touch_Phase::began) start = p;
-    return stage.dispatch_touch({phase, p, start, 0});
-  }
-  bool press(platform::Point p) { return touch(platform::Touch_Phase::began, p); }
-  bool move(platform::Point p) { return touch(platform::Touch_Phase::moved, p); }
-  bool release(platform::Point p) { return touch(platform::Touch_Phase::ended, p); }
-  void tap(platform::Point p) {
-    press(p);
-    release(p);
-  }
+  bool touch(platform::Touch_Phase phase, platform::Point p) { return finger.touch(phase, p); }
+  bool press(platform::Point p) { return finger.press(p); }
+  bool move(platform::Point p) { return finger.move(p); }
+  bool release(platform::Point p) { return finger.release(p); }
+  void tap(platform::Point p) { finger.tap(p); }
   // The centre of a widget's root group, in content units.
   platform::Point centre_of(const std::string& name) {
     widgets::Widget* w = toolkit->find(name);
@@ -86,11 +69,11 @@ class Widget_Test : public ::testing::Test {
     return o;
   }
 
-  Fake_Metrics metrics;
+  test_support::Fake_Text_Metrics metrics;
   platform::Capturing_Console console;
   platform::Stage stage;
   std::unique_ptr<widgets::Toolkit> toolkit;
-  platform::Point start;
+  test_support::Finger finger{stage};
 };
 
 }  // namespace widgets_test

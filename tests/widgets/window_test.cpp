@@ -75,8 +75,7 @@ TEST_F(Window_Test, ShadingCoversTheWholeVisibleAreaInFrontOfEverythingButBehind
   b.on_release = [&](widgets::Button_Event&) { ++pressed; };
   kit.create<widgets::Button>(b);
   const platform::Point at = kit.find("Button_OK")->group().local_to_content({5, 5});
-  tall.dispatch_touch({platform::Touch_Phase::began, at, at, 0});
-  tall.dispatch_touch({platform::Touch_Phase::ended, at, at, 0});
+  test_support::Finger(tall).tap(at);
   EXPECT_EQ(pressed, 1);
 }
 

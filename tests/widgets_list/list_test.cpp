@@ -9,6 +9,8 @@
 #include "platform/recording_services.hpp"
 #include "platform/stage.hpp"
 #include "platform/tree_dump.hpp"
+#include "support/fake_text_metrics.hpp"
+#include "support/touches.hpp"
 #include "widgets/list.hpp"
 #include "widgets/toolkit.hpp"
 #include "widgets/window.hpp"
@@ -23,14 +25,6 @@ using widgets::List_Event;
 using widgets::List_Item;
 using widgets::List_Ptr;
 using widgets::List_Record;
-
-class Fixed_Metrics : public platform::Text_Metrics {
- public:
-  float text_width(const std::string&, float size, std::string_view utf8) override {
-    return static_cast<float>(utf8.size()) * size / 2;
-  }
-  float line_height(const std::string&, float size) override { return size * 1.25f; }
-};
 
 List_Ptr make_list(const std::string& name, int count, const std::string& prefix = "Item ", int icon_l = 20,
                    int icon_r = 0) {
@@ -92,27 +86,12 @@ class List_Test : public ::testing::Test {
     return toolkit.create<List>(std::move(o));
   }
 
-  bool touch(Touch_Phase phase, Point p) { return stage.dispatch_touch(Touch_Event{phase, p, start, 0}); }
-  void press(Point p) {
-    start = p;
-    touch(Touch_Phase::began, p);
-  }
-  void move(Point p) { touch(Touch_Phase::moved, p); }
-  void release(Point p) { touch(Touch_Phase::ended, p); }
-  void tap(Point p) {
-    press(p);
-    release(p);
-  }
-  // A press at `from`, moves in steps of at most 5 units, and the release at `to`.
-  void drag(Point from, Point to) {
-    press(from);
-    const int steps = 20;
-    for (int i = 1; i <= steps; ++i) {
-      const float f = static_cast<float>(i) / steps;
-      move({from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f});
-    }
-    release(to);
-  }
+  void press(Point p) { finger.press(p); }
+  void move(Point p) { finger.move(p); }
+  void release(Point p) { finger.release(p); }
+  void tap(Point p) { finger.tap(p); }
+  // A press at `from`, 20 even moves, and the release at `to`.
+  void drag(Point from, Point to) { finger.drag(from, to); }
 
   std::vector<std::string> captions(const List& list) {
     std::vector<std::string> out;
@@ -125,12 +104,12 @@ class List_Test : public ::testing::Test {
     return list.row_bounds(1)->x - list.group().local_to_content({0, 0}).x;
   }
 
-  Fixed_Metrics metrics;
+  test_support::Fake_Text_Metrics metrics{0.5f, 1.25f};
   platform::Stage stage;
   platform::Capturing_Console console;
   widgets::Toolkit toolkit;
   std::vector<Call> calls;
-  Point start;
+  test_support::Finger finger{stage};
 };
 
 TEST_F(List_Test, MainMenuPlacementTitleAndFourRowsFillTheListExactly) {
@@ -309,8 +288,7 @@ TEST_F(List_Test, RowsAreClippedToTheListsArea) {
   // Outside the list no row is hit, though the scrolled content reaches there.
   list->scroll_to(0);
   EXPECT_GT(list->row_bounds(6)->y, 480 - 1);
-  EXPECT_FALSE(stage.dispatch_touch(Touch_Event{Touch_Phase::began, {160, 490}, {160, 490}, 0}));
-  stage.dispatch_touch(Touch_Event{Touch_Phase::ended, {160, 490}, {160, 490}, 0});
+  EXPECT_FALSE(finger.tap({160, 490}));
   stage.advance(60);
   EXPECT_TRUE(calls.empty());
   // The clip is the rows area inside the frame's outline: from the title row's bottom down.

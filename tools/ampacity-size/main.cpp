@@ -141,13 +141,13 @@ int Run(const std::vector<std::string>& Arguments) {
   if (!Given.Rating) return Usage_Error("--rating is required");
   if (!Given.Current) return Usage_Error("--current is required");
 
-  std::string Temperature = "Fahrenheit";
+  Temperature_Scale Scale = Temperature_Scale::Fahrenheit;
   if (Given.Scale) {
-    if (*Given.Scale == "celsius") Temperature = "Celsius";
+    if (*Given.Scale == "celsius") Scale = Temperature_Scale::Celsius;
     else if (*Given.Scale != "fahrenheit")
       return Usage_Error("--scale must be fahrenheit or celsius, not '" + *Given.Scale + "'");
   }
-  const bool Fahrenheit = Is_Fahrenheit(Temperature);
+  const bool Fahrenheit = Scale == Temperature_Scale::Fahrenheit;
 
   const Language_Table* Language = &Language_Translations().front();
   if (Given.Language) {
@@ -159,10 +159,13 @@ int Run(const std::vector<std::string>& Arguments) {
     if (Language == nullptr) return Usage_Error("no language table number '" + *Given.Language + "'");
   }
 
-  std::string Material_Text;
-  if (*Given.Material == "copper") Material_Text = Language->Entry(59);
-  else if (*Given.Material == "aluminum") Material_Text = Language->Entry(60);
-  else return Usage_Error("--material must be copper or aluminum, not '" + *Given.Material + "'");
+  Conductor_Material Material = Conductor_Material::Copper;
+  if (*Given.Material == "aluminum") Material = Conductor_Material::Aluminum;
+  else if (*Given.Material != "copper")
+    return Usage_Error("--material must be copper or aluminum, not '" + *Given.Material + "'");
+  // The result text names the material as the calculator's list does.
+  const std::string& Material_Text = Language->Entry(
+      Material == Conductor_Material::Copper ? Language_Entry::Copper : Language_Entry::Aluminum);
 
   int Rating_Choice = 0;
   const std::string& Rating = *Given.Rating;
@@ -187,12 +190,12 @@ int Run(const std::vector<std::string>& Arguments) {
   }
 
   Sizing_Input Input;
-  Input.Temperature = Temperature;
-  Input.Material = Material_Text;
+  Input.Scale = Scale;
+  Input.Material = Material;
   Input.Rating_Choice = Rating_Choice;
   Input.Current = *Current;
   Input.Ambient = Ambient;
-  const Sizing_Outcome Outcome = Size_Conductor(Input, *Language);
+  const Sizing_Outcome Outcome = Size_Conductor(Input);
 
   if (Outcome.Result != Sizing_Result::Found) {
     const bool No_Factor = Outcome.Result == Sizing_Result::No_Factor;
@@ -200,12 +203,13 @@ int Run(const std::vector<std::string>& Arguments) {
       std::printf("%s\n",
                   Json_Text({{"outcome", No_Factor ? "no_factor" : "no_conductor"}}).c_str());
     }
-    Print_Lines(Language->Entry(No_Factor ? 74 : 75), stderr);
+    Print_Lines(Language->Entry(No_Factor ? Language_Entry::Alert_No_Factor : Language_Entry::Alert_No_Conductor),
+                stderr);
     return No_Factor ? Exit_No_Factor : Exit_No_Conductor;
   }
 
   const std::string& Caption =
-      Rating_Captions(Temperature)[static_cast<std::size_t>(Rating_Choice - 1)];
+      Rating_Captions(Scale)[static_cast<std::size_t>(Rating_Choice - 1)];
   const std::string Text =
       Compose_Result_Text(Outcome, Material_Text, Caption, *Current, *Language);
   if (Given.Json) {

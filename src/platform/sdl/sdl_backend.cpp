@@ -10,16 +10,20 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <vector>
 
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 
 #include "platform/raster.hpp"
-#include "platform/sdl/sdl_painter.hpp"
+#include "platform/render/painter.hpp"
+#include "platform/sdl/sdl_fonts.hpp"
+#include "platform/sdl/sdl_images.hpp"
+#include "platform/sdl/thread_task_runner.hpp"
 
-#ifndef AMPACITY_SHARE_DIR
-#define AMPACITY_SHARE_DIR "/usr/local/share/conductor-ampacity"
+#ifndef AMPACITY_INSTALL_DATADIR
+#define AMPACITY_INSTALL_DATADIR "/usr/local/share"
 #endif
 
 namespace platform::sdl {
@@ -39,30 +43,20 @@ std::string key_name(SDL_Keycode key) {
 
 }  // namespace
 
-bool parse_screen_size(const std::string& text, int& width, int& height) {
-  for (const auto& preset : device_presets) {
-    if (text == preset.name) {
-      width = preset.width;
-      height = preset.height;
-      return true;
-    }
-  }
-  int w = 0, h = 0;
-  char tail = 0;
-  if (std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &tail) != 2) return false;
-  if (w < 16 || h < 16 || w > 16384 || h > 16384) return false;
-  width = w;
-  height = h;
-  return true;
-}
-
 struct Sdl_Backend::Impl {
   Backend_Options options;
   Content_Geometry geometry;
-  Trouble_Log log{nullptr};
+  render::Trouble_Log log{nullptr};
   std::unique_ptr<Font_Cache> fonts;
-  std::unique_ptr<Sdl_Metrics> metrics;
-  std::unique_ptr<Painter> painter;
+  std::unique_ptr<Sdl_Text_Rasteriser> text;
+  std::unique_ptr<render::Device_Metrics> metrics;
+  Sdl_Image_Decoder decoder;
+#ifdef __EMSCRIPTEN__
+  render::Inline_Task_Runner tasks;  // a web page's module has no threads
+#else
+  Thread_Task_Runner tasks;
+#endif
+  std::unique_ptr<render::Painter> painter;
 
   raster::Pixmap frame_pixels;     // the device-size frame every drawing goes to
   SDL_Surface* frame = nullptr;    // the same pixels, for writing PNGs and showing them
@@ -76,6 +70,7 @@ struct Sdl_Backend::Impl {
   SDL_Window* window = nullptr;
   SDL_Renderer* window_renderer = nullptr;
   SDL_Texture* window_texture = nullptr;
+  std::vector<raster::Irect> unshown;  // what was drawn and is not in the window's texture yet
   int window_w = 0, window_h = 0;
   std::uint64_t frames = 0;
   bool quit = false;
@@ -166,15 +161,31 @@ struct Sdl_Backend::Impl {
   void draw(const Stage& stage) {
     painter->draw(stage.root());
     ++frames;
+    if (window_texture == nullptr) return;
+    const auto& damaged = painter->damaged();
+    unshown.insert(unshown.end(), damaged.begin(), damaged.end());
+    if (unshown.size() > 16) unshown = {frame_pixels.bounds()};  // frames drawn and not shown
+  }
+
+  // Brings the window's texture up to the frame and renders it. The texture keeps the frame
+  // shown last, so only the rectangles drawn since then are copied into it.
+  void render_window() {
+    SDL_Surface* shown = frame_surface();
+    for (const raster::Irect& r : unshown) {
+      const SDL_Rect rect{r.x, r.y, r.w, r.h};
+      const auto* from = static_cast<const Uint8*>(shown->pixels) + static_cast<std::ptrdiff_t>(r.y) * shown->pitch +
+                         static_cast<std::ptrdiff_t>(r.x) * 4;
+      SDL_UpdateTexture(window_texture, &rect, from, shown->pitch);
+    }
+    unshown.clear();
+    SDL_SetRenderDrawColor(window_renderer, 0, 0, 0, 255);
+    SDL_RenderClear(window_renderer);
+    SDL_RenderCopy(window_renderer, window_texture, nullptr, nullptr);
   }
 
   void present() {
     if (window_renderer == nullptr) return;
-    SDL_Surface* shown = frame_surface();
-    SDL_UpdateTexture(window_texture, nullptr, shown->pixels, shown->pitch);
-    SDL_SetRenderDrawColor(window_renderer, 0, 0, 0, 255);
-    SDL_RenderClear(window_renderer);
-    SDL_RenderCopy(window_renderer, window_texture, nullptr, nullptr);
+    render_window();
     SDL_RenderPresent(window_renderer);
   }
 };
@@ -213,7 +224,7 @@ std::unique_ptr<Sdl_Backend> Sdl_Backend::create(const Backend_Options& options,
   if (TTF_Init() != 0) return fail("SDL_ttf cannot start");
   IMG_Init(IMG_INIT_PNG);
   impl->options = options;
-  impl->log = Trouble_Log(options.console);
+  impl->log = render::Trouble_Log(options.console);
   impl->geometry = Content_Geometry::letterbox(options.screen_width, options.screen_height);
   const int dw = impl->geometry.device_width, dh = impl->geometry.device_height;
 
@@ -249,9 +260,10 @@ std::unique_ptr<Sdl_Backend> Sdl_Backend::create(const Backend_Options& options,
   }
 
   impl->fonts = std::make_unique<Font_Cache>(options.resources_dir, impl->log);
-  impl->metrics = std::make_unique<Sdl_Metrics>(*impl->fonts, impl->geometry.scale);
-  impl->painter = std::make_unique<Painter>(impl->frame_pixels, impl->geometry, options.resources_dir,
-                                            *impl->fonts, *impl->metrics, impl->log);
+  impl->text = std::make_unique<Sdl_Text_Rasteriser>(*impl->fonts);
+  impl->metrics = std::make_unique<render::Device_Metrics>(*impl->text, impl->geometry.scale);
+  impl->painter = std::make_unique<render::Painter>(impl->frame_pixels, impl->geometry, options.resources_dir, *impl->text,
+                                                    *impl->metrics, impl->decoder, impl->tasks, impl->log);
   return std::unique_ptr<Sdl_Backend>(new Sdl_Backend(std::move(impl)));
 }
 
@@ -298,10 +310,7 @@ bool Sdl_Backend::write_window_png(const std::string& path) {
   SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, impl_->window_w, impl_->window_h, 32, SDL_PIXELFORMAT_ARGB8888);
   if (shot == nullptr) return false;
   // Show the frame again and read it back before presenting.
-  SDL_Surface* shown = impl_->frame_surface();
-  SDL_UpdateTexture(impl_->window_texture, nullptr, shown->pixels, shown->pitch);
-  SDL_RenderClear(impl_->window_renderer);
-  SDL_RenderCopy(impl_->window_renderer, impl_->window_texture, nullptr, nullptr);
+  impl_->render_window();
   bool ok = SDL_RenderReadPixels(impl_->window_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0;
   SDL_RenderPresent(impl_->window_renderer);
   const std::string temp = path + ".part";
@@ -374,7 +383,7 @@ void Sdl_Backend::run(Stage& stage, const std::function<bool()>& should_quit,
   }
 }
 
-std::string find_resources_dir(const char* argv0) {
+std::string find_resources_dir(const char* argv0, const std::string& share_folder) {
   namespace fs = std::filesystem;
   std::error_code ec;
   fs::path exe_dir;
@@ -385,19 +394,22 @@ std::string find_resources_dir(const char* argv0) {
     exe_dir = fs::absolute(fs::path(argv0), ec).parent_path();
   }
   std::vector<fs::path> candidates;
-  if (!exe_dir.empty()) {
-    candidates.push_back(exe_dir / "resources");
-    candidates.push_back(exe_dir / ".." / "share" / "conductor-ampacity");
+  if (!exe_dir.empty()) candidates.push_back(exe_dir / "resources");
+  // A folder name of its own only: never the share folder itself or a way out of it.
+  const fs::path share(share_folder);
+  if (!share_folder.empty() && share.filename() == share && share != "." && share != "..") {
+    if (!exe_dir.empty()) candidates.push_back(exe_dir / ".." / "share" / share);
+    candidates.push_back(fs::path(AMPACITY_INSTALL_DATADIR) / share);
   }
-  candidates.emplace_back(AMPACITY_SHARE_DIR);
   for (const auto& c : candidates) {
     if (fs::is_directory(c, ec)) return fs::weakly_canonical(c, ec).string();
   }
   return "";
 }
 
-std::string default_documents_dir() {
-  char* pref = SDL_GetPrefPath("Torvane", "Conductor Ampacity");
+std::string default_documents_dir(const std::string& maker, const std::string& app) {
+  if (app.empty()) return "";
+  char* pref = SDL_GetPrefPath(maker.c_str(), app.c_str());
   if (pref == nullptr) return "";
   std::string dir = pref;
   SDL_free(pref);

@@ -27,20 +27,9 @@ struct Backend_Options {
   int screen_height = 960;
   bool headless = false;  // SDL's offscreen video driver, no window
   std::string resources_dir;
-  std::string window_title = "Conductor Ampacity";
+  std::string window_title;
   platform::Console* console = nullptr;  // where font and image trouble is reported (stderr if null)
 };
-
-// Device presets of the desktop: "2:3" 640x960, "9:16" 1080x1920, "3:4" 1536x2048.
-struct Device_Preset {
-  const char* name;
-  int width;
-  int height;
-};
-inline constexpr Device_Preset device_presets[] = {{"2:3", 640, 960}, {"9:16", 1080, 1920}, {"3:4", 1536, 2048}};
-
-// Parses "WxH" ("1080x1920") or a preset name; false when it is neither.
-bool parse_screen_size(const std::string& text, int& width, int& height);
 
 class Sdl_Backend {
  public:
@@ -103,11 +92,11 @@ class Sdl_Backend {
 };
 
 // The resource folder: <exe dir>/resources, else the installed share folder
-// (<exe dir>/../share/conductor-ampacity, then <install prefix>/share/conductor-ampacity);
-// "" when none exists.
-std::string find_resources_dir(const char* argv0);
+// (<exe dir>/../share/<share_folder>, then <install prefix>/share/<share_folder>); "" when
+// none exists.
+std::string find_resources_dir(const char* argv0, const std::string& share_folder);
 // The documents folder: SDL's pref path for the maker and the app, created if missing, without
 // a trailing slash; "" when SDL cannot give one.
-std::string default_documents_dir();
+std::string default_documents_dir(const std::string& maker, const std::string& app);
 
 }  // namespace platform::sdl

@@ -49,6 +49,16 @@ void Ui_Harness::advance(double ms) {
   stage().collect_garbage();
 }
 
+std::optional<double> Ui_Harness::settle(double cap_ms) {
+  double elapsed = 0;
+  while (stage().animating()) {
+    if (elapsed >= cap_ms) return std::nullopt;
+    advance(frame_ms);
+    elapsed += frame_ms;
+  }
+  return elapsed;
+}
+
 bool Ui_Harness::tap(float x, float y) { return driver_->tap({x, y}); }
 
 bool Ui_Harness::tap_widget(const std::string& name) {

@@ -7,12 +7,13 @@
 //   EXPECT_EQ(ui.widget("Button_Submit")["props"]["caption"], "Submit");
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/driver.hpp"
-#include "platform/testing/app_session.hpp"
+#include "platform/host/app_session.hpp"
 
 namespace platform {
 
@@ -39,6 +40,11 @@ class Ui_Harness {
 
   // Runs `ms` of frames at 60 fps.
   void advance(double ms);
+  // Runs frames at 60 fps until nothing animates any more (no transition, delayed call or
+  // frame listener wants frames), for at most `cap_ms`. Returns the time that took, or
+  // nothing when something still animates at the cap.
+  static constexpr double settle_cap_ms = 10000;
+  std::optional<double> settle(double cap_ms = settle_cap_ms);
   // A touch began and ended at one point (content units); true when something took it.
   bool tap(float x, float y);
   // Taps the centre of the visible part of the named widget / of the topmost visible text

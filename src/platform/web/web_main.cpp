@@ -11,7 +11,7 @@
 
 #include "Start_Up.hpp"
 #include "platform/driver.hpp"
-#include "platform/testing/app_session.hpp"
+#include "platform/host/app_session.hpp"
 #include "platform/web/web_loop.hpp"
 #include "platform/web/web_services.hpp"
 

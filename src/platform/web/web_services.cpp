@@ -5,7 +5,7 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "platform/sdl/desktop_services.hpp"
+#include "platform/desktop/desktop_services.hpp"
 
 namespace {
 
@@ -51,13 +51,13 @@ namespace platform::web {
 Page_Device page_device() {
   // The language part of the browser's first language ("es" of "es-MX"), as the desktop
   // takes it of the system's locale.
-  std::string language = sdl::language_of_locale(take(page_language()));
+  std::string language = desktop::language_of_locale(take(page_language()));
   if (language.empty()) language = "en";
   return {language, take(page_system())};
 }
 
 std::string play_store_url(const std::string& android_package) {
-  if (!sdl::is_android_package(android_package)) return "";
+  if (!desktop::is_android_package(android_package)) return "";
   return "https://play.google.com/store/apps/details?id=" + android_package;
 }
 
@@ -92,7 +92,7 @@ void Web_Native_Services::remove_web_view() {
 void Web_Native_Services::open_url(const std::string& url) {
   Recording_Native_Services::open_url(url);
   if (!perform_) return;
-  if (!sdl::is_web_address(url)) {
+  if (!desktop::is_web_address(url)) {
     console_.line("Not opened, not a web address: " + url);
     return;
   }

@@ -1,6 +1,6 @@
 // The desktop's native services: the browser through xdg-open, the store's web page, the web
 // view helper (a page in a window of its own over the app's, or the browser when the helper is
-// missing or fails), and the device answers from SDL.
+// missing or fails), and the device answers of the window system.
 #pragma once
 
 #include <functional>
@@ -13,15 +13,17 @@
 
 #include "platform/geometry.hpp"
 #include "platform/services.hpp"
-#include "platform/sdl/web_view_process.hpp"
+#include "platform/desktop/web_view_process.hpp"
+#include "platform/desktop/window_system.hpp"
 
-namespace platform::sdl {
+namespace platform::desktop {
 
 struct Desktop_Services_Options {
   std::string resources_dir;
-  std::string executable_dir;  // where the web view helper is looked for
-  std::optional<std::string> ui_language;    // instead of SDL's preferred locale
-  std::optional<std::string> platform_name;  // instead of SDL_GetPlatform()
+  std::string executable_dir;   // where the web view helper is looked for
+  std::string web_view_helper;  // the helper program's file name
+  std::optional<std::string> ui_language;    // instead of the window system's preferred locale
+  std::optional<std::string> platform_name;  // instead of the window system's name
   bool simulator = true;
   // Screen pixels of the window's top-left device pixel, and the geometry, for web views.
   std::function<Point()> window_origin;
@@ -30,7 +32,8 @@ struct Desktop_Services_Options {
 
 class Desktop_Native_Services : public Native_Services {
  public:
-  Desktop_Native_Services(Console& console, Desktop_Services_Options options);
+  // `windows` outlives the services.
+  Desktop_Native_Services(Console& console, Window_System& windows, Desktop_Services_Options options);
   ~Desktop_Native_Services() override;
 
   void show_web_view(const std::string& resource_file, Box area) override;
@@ -48,14 +51,14 @@ class Desktop_Native_Services : public Native_Services {
 
   bool exit_requested() const { return exit_requested_; }
   // Reads the web view helper's news (a load, a failure, its end, the load timeout, Escape
-  // pressed in its window, which goes into SDL's queue as the back key), moves its
+  // pressed in its window, which goes into the main loop's queue as the back key), moves its
   // window after the app's window when that has moved, and reaps finished children; called by
-  // the main loop on each wake with its time. While a helper or a browser child runs, an SDL
-  // timer wakes the main loop every wake_interval_ms, so that all of this happens while the
-  // app is otherwise idle.
+  // the main loop on each wake with its time. While a helper or a browser child runs, the
+  // window system wakes the main loop every wake_interval_ms, so that all of this happens
+  // while the app is otherwise idle.
   void poll(double now_ms);
   // Whether the main loop is being woken for a running helper or browser child.
-  bool waking() const { return wake_timer_ != 0; }
+  bool waking() const { return waking_; }
   static constexpr int wake_interval_ms = 100;
 
  private:
@@ -70,11 +73,12 @@ class Desktop_Native_Services : public Native_Services {
   void update_wake_timer();
 
   Console& console_;
+  Window_System& windows_;
   Desktop_Services_Options options_;
   bool exit_requested_ = false;
   std::vector<pid_t> children_;
   std::unique_ptr<Web_View> web_view_;
-  int wake_timer_ = 0;  // the SDL timer id; 0 while none runs
+  bool waking_ = false;
 };
 
 // True for an http or https address without spaces or control characters.
@@ -84,4 +88,4 @@ bool is_android_package(const std::string& name);
 // The language part of a locale ("es" of "es_MX"), lower case; "" when it has none.
 std::string language_of_locale(const std::string& locale);
 
-}  // namespace platform::sdl
+}  // namespace platform::desktop

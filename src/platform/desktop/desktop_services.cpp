@@ -1,7 +1,5 @@
-#include "platform/sdl/desktop_services.hpp"
+#include "platform/desktop/desktop_services.hpp"
 
-#include <SDL.h>
-#include <SDL_syswm.h>
 #include <sys/wait.h>
 
 #include <cctype>
@@ -11,14 +9,14 @@
 #include <cmath>
 #include <filesystem>
 
-#include "platform/sdl/web_view_process.hpp"
+#include "platform/desktop/web_view_process.hpp"
 
-namespace platform::sdl {
+namespace platform::desktop {
 
 struct Desktop_Native_Services::Web_View {
   std::string page;  // full path of the page
   Box area;          // where it lies, in content units
-  std::uint32_t window_id = 0;  // the app's SDL window it was placed over; 0 when not known
+  std::uint32_t window_id = 0;  // the app's window it was placed over; 0 when not known
   Screen_Rect rect;             // where the helper was last told to be
   Web_View_Process process;
   bool reported = false;  // its failure has been handled
@@ -26,66 +24,8 @@ struct Desktop_Native_Services::Web_View {
 
 namespace {
 
-// Puts a press and release of Escape, the app's back key, into SDL's event queue.
-void push_back_key(std::uint32_t window_id) {
-  for (const Uint32 type : {Uint32{SDL_KEYDOWN}, Uint32{SDL_KEYUP}}) {
-    SDL_Event e{};
-    e.type = type;
-    e.key.windowID = window_id;
-    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
-    e.key.keysym.sym = SDLK_ESCAPE;
-    SDL_PushEvent(&e);
-  }
-}
-
-struct App_Window {
-  Point origin;       // screen pixels of the window's top-left corner
-  int width = 0;      // window width in screen pixels; 0 when there is no window
-  unsigned long x11_id = 0;
-  std::uint32_t id = 0;  // SDL's window id; 0 when there is no window
-};
-
 bool same_rect(const Screen_Rect& a, const Screen_Rect& b) {
   return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
-}
-
-// The wake timer's event type, registered once.
-std::uint32_t wake_event_type() {
-  static const std::uint32_t type = SDL_RegisterEvents(1);
-  return type;
-}
-
-// Runs on SDL's timer thread: an event in the queue wakes a main loop asleep in SDL_WaitEvent.
-Uint32 push_wake_event(Uint32 interval, void*) {
-  SDL_Event e{};
-  e.type = wake_event_type();
-  SDL_PushEvent(&e);
-  return interval;
-}
-
-// The app's window as it is now: the window of `id` when it is given and still there, else
-// the one with the keyboard or the mouse (the user has just tapped in it).
-App_Window find_app_window(std::uint32_t id = 0) {
-  App_Window found;
-  SDL_Window* window = id != 0 ? SDL_GetWindowFromID(id) : nullptr;
-  if (!window && id != 0) return found;
-  if (!window) window = SDL_GetKeyboardFocus();
-  if (!window) window = SDL_GetMouseFocus();
-  if (!window) return found;
-  found.id = SDL_GetWindowID(window);
-  int x = 0, y = 0, h = 0;
-  SDL_GetWindowPosition(window, &x, &y);
-  SDL_GetWindowSize(window, &found.width, &h);
-  found.origin = {static_cast<float>(x), static_cast<float>(y)};
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
-#if defined(SDL_VIDEO_DRIVER_X11)
-    found.x11_id = static_cast<unsigned long>(info.info.x11.window);
-#endif
-  }
-  return found;
 }
 
 }  // namespace
@@ -129,35 +69,29 @@ std::string language_of_locale(const std::string& locale) {
   return language;
 }
 
-Desktop_Native_Services::Desktop_Native_Services(Console& console, Desktop_Services_Options options)
-    : console_(console), options_(std::move(options)) {}
+Desktop_Native_Services::Desktop_Native_Services(Console& console, Window_System& windows,
+                                                 Desktop_Services_Options options)
+    : console_(console), windows_(windows), options_(std::move(options)) {}
 
 Desktop_Native_Services::~Desktop_Native_Services() {
   remove_web_view();
   reap_children();
-  if (wake_timer_ != 0) {
-    SDL_RemoveTimer(wake_timer_);
-    SDL_QuitSubSystem(SDL_INIT_TIMER);
-    wake_timer_ = 0;
-  }
+  if (waking_) windows_.stop_waking();
+  waking_ = false;
 }
 
 void Desktop_Native_Services::update_wake_timer() {
   const bool watching = (web_view_ && web_view_->process.running()) || !children_.empty();
-  if (watching && wake_timer_ == 0) {
-    if (SDL_InitSubSystem(SDL_INIT_TIMER) != 0) return;
-    wake_event_type();  // registered here, on the main thread
-    wake_timer_ = SDL_AddTimer(wake_interval_ms, push_wake_event, nullptr);
-    if (wake_timer_ == 0) SDL_QuitSubSystem(SDL_INIT_TIMER);
-  } else if (!watching && wake_timer_ != 0) {
-    SDL_RemoveTimer(wake_timer_);
-    SDL_QuitSubSystem(SDL_INIT_TIMER);
-    wake_timer_ = 0;
+  if (watching && !waking_) {
+    waking_ = windows_.start_waking(wake_interval_ms);
+  } else if (!watching && waking_) {
+    windows_.stop_waking();
+    waking_ = false;
   }
 }
 
 std::optional<Screen_Rect> Desktop_Native_Services::screen_rect(const Web_View& view) const {
-  const App_Window window = find_app_window(view.window_id);
+  const Window_System::Window window = windows_.find_window(view.window_id);
   if (view.window_id != 0 && window.id == 0) return std::nullopt;  // the window is gone
   Box screen = view.area;
   if (options_.geometry) {
@@ -188,7 +122,7 @@ void Desktop_Native_Services::show_web_view(const std::string& resource_file, Bo
     console_.line("Web view: no resource file " + resource_file);
     return;
   }
-  const App_Window window = find_app_window();
+  const Window_System::Window window = windows_.find_window(0);
   float pixels_per_unit = 1;
   if (options_.geometry) {
     const Content_Geometry g = options_.geometry();
@@ -196,7 +130,7 @@ void Desktop_Native_Services::show_web_view(const std::string& resource_file, Bo
     pixels_per_unit = g.scale * shown;
   }
   const std::string page = fs::absolute(path, ec).string();
-  const auto helper = find_web_view_helper(options_.executable_dir);
+  const auto helper = find_web_view_helper(options_.executable_dir, options_.web_view_helper);
   if (!helper) {
     web_view_fallback(page, "no web view helper next to the app");
     return;
@@ -210,9 +144,9 @@ void Desktop_Native_Services::show_web_view(const std::string& resource_file, Bo
   Web_View_Process::Options process_options;
   process_options.zoom = pixels_per_unit;
   process_options.above_window = window.x11_id;
-  // The load timeout runs from now on the main loop's clock (SDL's ticks, which poll() gets):
-  // the last wake may lie long before this tap.
-  const auto started_ms = static_cast<std::int64_t>(SDL_GetTicks64());
+  // The load timeout runs from now on the main loop's clock (which poll() gets): the last wake
+  // may lie long before this tap.
+  const std::int64_t started_ms = windows_.now_ms();
   if (!web_view_->process.start(*helper, page, rect, started_ms, process_options)) {
     const std::string why = web_view_->process.failure();
     web_view_.reset();
@@ -242,10 +176,10 @@ void Desktop_Native_Services::poll(double now_ms) {
     web_view_fallback(web_view_->page, web_view_->process.failure());
   }
   if (web_view_) {
-    // Escape pressed in the helper's window reaches the app as the back key, through SDL's
-    // queue like a key of the app's own window, so the main loop handles and draws it.
+    // Escape pressed in the helper's window reaches the app as the back key, through the main
+    // loop's queue like a key of the app's own window, so the main loop handles and draws it.
     for (int presses = web_view_->process.take_back_presses(); presses > 0; --presses) {
-      push_back_key(web_view_->window_id);
+      windows_.post_back_key(web_view_->window_id);
     }
   }
   if (web_view_ && web_view_->process.running()) {
@@ -301,20 +235,13 @@ void Desktop_Native_Services::reap_children() {
 
 std::string Desktop_Native_Services::ui_language() const {
   if (options_.ui_language) return *options_.ui_language;
-  std::string language = "en";
-  if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
-    if (locales[0].language) {
-      const std::string first = language_of_locale(locales[0].language);
-      if (!first.empty()) language = first;
-    }
-    SDL_free(locales);
-  }
-  return language;
+  const std::string language = language_of_locale(windows_.preferred_locale());
+  return language.empty() ? "en" : language;
 }
 
 std::string Desktop_Native_Services::platform_name() const {
   if (options_.platform_name) return *options_.platform_name;
-  return SDL_GetPlatform();
+  return windows_.platform_name();
 }
 
-}  // namespace platform::sdl
+}  // namespace platform::desktop

@@ -1,6 +1,7 @@
 // One running app over the SDL backend: the backend, the stage, the scene manager, the
-// services and the app built on them. The executable runs it in a window, headless or under
-// the driver; UI tests run it in-process through Ui_Harness.
+// services and the app built on them, and the runs of the executable's modes: a window,
+// headless (with a screenshot, or the first frame alone), or under the driver. UI tests run it
+// in-process through Ui_Harness.
 #pragma once
 
 #include <functional>
@@ -12,10 +13,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/app_identity.hpp"
 #include "platform/driver.hpp"
 #include "platform/recording_services.hpp"
 #include "platform/scene_manager.hpp"
-#include "platform/sdl/desktop_services.hpp"
+#include "platform/desktop/desktop_services.hpp"
+#include "platform/desktop/window_system.hpp"
 #include "platform/sdl/sdl_backend.hpp"
 #include "platform/stage.hpp"
 
@@ -52,6 +55,8 @@ class Hosted_App {
 using App_Builder = std::function<std::unique_ptr<Hosted_App>(App_Context&)>;
 
 struct Session_Options {
+  // The window's title and the web view helper's name are taken from it.
+  App_Identity identity;
   int screen_width = 640;  // device pixels
   int screen_height = 960;
   bool headless = true;
@@ -107,6 +112,14 @@ class App_Session : public Driver_Adapter {
 
   // The real-time loop of a window; returns once the app asked to end or the window closed.
   void run_window();
+  // Headless: runs `ms` of frames and, when `screenshot` names a file, writes the frame to it
+  // as PNG; false with `error` set when it cannot be written.
+  bool run_headless(double ms, const std::optional<std::string>& screenshot, std::string& error);
+  // Headless: one frame step of the start, that frame drawn as the window would show it.
+  void run_first_frame();
+  // Under the driver: one JSON command a line from `in`, one answer a line to `out`, until
+  // `in` ends or the driver is told to quit.
+  void run_driver(std::istream& in, std::ostream& out);
 
  private:
   App_Session() = default;
@@ -117,7 +130,8 @@ class App_Session : public Driver_Adapter {
   Recording_Analytics analytics_;
   std::unique_ptr<Native_Services> native_;
   Recording_Native_Services* recording_native_ = nullptr;
-  sdl::Desktop_Native_Services* desktop_native_ = nullptr;
+  std::unique_ptr<desktop::Window_System> window_system_;  // the desktop services' (they go first)
+  desktop::Desktop_Native_Services* desktop_native_ = nullptr;
   std::unique_ptr<Stage> stage_;
   std::unique_ptr<Scene_Manager> scenes_;
   std::unique_ptr<App_Context> context_;  // lives as long as the app, which may keep references to it

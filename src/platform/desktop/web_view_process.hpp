@@ -1,4 +1,4 @@
-// The app's side of the desktop web view: the helper program `ampacity-webview` runs as a child
+// The app's side of the desktop web view: the helper program runs as a child
 // process and shows a page in its own window over the app's window. This side starts it, moves
 // it, reads whether the page loaded, and ends it. Plain POSIX: no GTK, no SDL.
 #pragma once
@@ -9,10 +9,7 @@
 
 #include <sys/types.h>
 
-namespace platform::sdl {
-
-// The name of the helper program, which lies next to the app's executable.
-inline constexpr const char* Web_View_Helper_Name = "ampacity-webview";
+namespace platform::desktop {
 
 // A rectangle on the screen in device pixels.
 struct Screen_Rect {
@@ -102,9 +99,9 @@ class Web_View_Process {
   Options options_;
 };
 
-// The helper in `executable_dir` (the folder of the app's executable), or nothing when it is
-// not there or cannot be run.
-std::optional<std::string> find_web_view_helper(const std::string& executable_dir);
+// The helper program `helper_name` in `executable_dir` (the folder of the app's executable),
+// or nothing when it is not there or cannot be run.
+std::optional<std::string> find_web_view_helper(const std::string& executable_dir, const std::string& helper_name);
 
 // The first executable `name` in the folders of PATH, or nothing.
 std::optional<std::string> find_in_path(const std::string& name);
@@ -115,4 +112,4 @@ std::optional<std::string> find_in_path(const std::string& name);
 // waitpid(WNOHANG); nothing when it cannot be started, with `why` saying so.
 std::optional<pid_t> open_with_xdg_open(const std::string& target, std::string* why = nullptr);
 
-}  // namespace platform::sdl
+}  // namespace platform::desktop

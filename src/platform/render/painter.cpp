@@ -1,7 +1,4 @@
-#include "platform/sdl/sdl_painter.hpp"
-
-#include <SDL_image.h>
-#include <png.h>
+#include "platform/render/painter.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -9,11 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
-#include <thread>
 
-namespace platform::sdl {
+namespace platform::render {
 
 using raster::Irect;
 using raster::Pixmap;
@@ -40,29 +34,6 @@ constexpr float nearby_share = 0.25f;
 constexpr std::size_t nearby_texts_per_frame = 2;
 constexpr std::size_t most_nearby_texts = 64;
 constexpr std::uint64_t nearby_kept_frames = 60;
-// Texts rendered ahead and not drawn yet hold at most about this much (a fast scroll through a
-// long text must not keep a second of its lines).
-constexpr std::size_t ahead_byte_budget = 4u << 20;
-
-// Fonts from this pixel size on are drawn without hinting.
-constexpr int unhinted_from_px = 24;
-
-constexpr const char* system_font_original = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-constexpr const char* theme_font_original = "/usr/share/fonts/truetype/roboto/unhinted/RobotoCondensed-Bold.ttf";
-
-bool file_exists(const std::string& path) {
-  std::error_code ec;
-  return !path.empty() && std::filesystem::is_regular_file(path, ec);
-}
-
-
-std::size_t code_points(std::string_view s) {
-  std::size_t n = 0;
-  for (unsigned char c : s) {
-    if ((c & 0xC0) != 0x80) ++n;
-  }
-  return n;
-}
 
 Painter::Xform compose(const Painter::Xform& parent, const Node& n) {
   return {parent.sx * n.x_scale, parent.sy * n.y_scale,
@@ -93,12 +64,6 @@ struct Hasher {
         (static_cast<std::uint64_t>(t.b) << 16) | (static_cast<std::uint64_t>(t.a) << 24));
   }
 };
-
-std::uint64_t hash_text(std::string_view s) {
-  std::uint64_t h = 1469598103934665603ull;
-  for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
-  return h;
-}
 
 long long area_of(const std::vector<Irect>& rects) {
   long long a = 0;
@@ -139,283 +104,58 @@ std::vector<Irect> merge_damage(std::vector<Irect> rects, const Irect& frame) {
   return out;
 }
 
-[[noreturn]] void png_quiet_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-void png_quiet_warning(png_structp, png_const_charp) {}
-
-// Writes a decoded row into the pixmap, leaving runs of fully transparent black pixels
-// unwritten: the pixmap is zero already, and pages never written take no memory (the empty
-// slots of a sprite sheet then cost nothing).
-void store_row(std::uint32_t* to, const std::uint32_t* from, int width) {
-  int x = 0;
-  while (x < width) {
-    while (x < width && from[x] == 0) ++x;
-    const int start = x;
-    while (x < width && from[x] != 0) ++x;
-    if (x > start) std::memcpy(to + start, from + start, static_cast<std::size_t>(x - start) * 4);
-  }
-}
-
-// The common case of the app's own art, 8-bit RGBA without colour-space chunks, read row by
-// row through libpng's classic interface: the same bytes as the simplified interface gives (no
-// gamma work applies), with zlib's Adler-32 check of the inflated data skipped (the chunks'
-// CRCs still guard the file; the Adler-32 pass is a tenth of start-up). An empty pixmap when
-// the file is of another kind or cannot be read (the caller then tries the simplified
-// interface).
-Pixmap load_plain_rgba_png(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return {};
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, png_quiet_error, png_quiet_warning);
-  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  Pixmap result;
-  std::vector<std::uint32_t> row;
-  volatile bool ok = false;
-  if (png != nullptr && info != nullptr) {
-    if (setjmp(png_jmpbuf(png)) == 0) {
-      png_init_io(png, file);
-#ifdef PNG_IGNORE_ADLER32
-      png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
-#endif
-      png_read_info(png, info);
-      const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
-      const bool plain = png_get_bit_depth(png, info) == 8 && png_get_color_type(png, info) == PNG_COLOR_TYPE_RGBA &&
-                         png_get_interlace_type(png, info) == PNG_INTERLACE_NONE &&
-                         png_get_valid(png, info, PNG_INFO_gAMA | PNG_INFO_sRGB | PNG_INFO_iCCP | PNG_INFO_cHRM | PNG_INFO_sBIT) == 0 &&
-                         w > 0 && h > 0 && w <= 16384 && h <= 16384;
-      if (plain) {
-        png_set_bgr(png);  // ARGB8888 in memory on a little-endian machine
-        result = Pixmap(static_cast<int>(w), static_cast<int>(h));
-        row.resize(w);
-        if (result) {
-          for (png_uint_32 y = 0; y < h; ++y) {
-            png_read_row(png, reinterpret_cast<png_bytep>(row.data()), nullptr);
-            store_row(result.row(static_cast<int>(y)), row.data(), static_cast<int>(w));
-          }
-          ok = true;
-        }
-      }
-    }
-  }
-  png_destroy_read_struct(png != nullptr ? &png : nullptr, info != nullptr ? &info : nullptr, nullptr);
-  std::fclose(file);
-  if (!ok) return {};
-  return result;
-}
-
-// The size a PNG file's header gives; false when it is not a PNG.
-bool png_size(const std::string& path, int& width, int& height) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  unsigned char head[24];
-  const bool read = std::fread(head, 1, sizeof head, file) == sizeof head;
-  std::fclose(file);
-  static const unsigned char signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (!read || std::memcmp(head, signature, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0) return false;
-  const auto be32 = [&](int at) {
-    return (std::uint32_t{head[at]} << 24) | (std::uint32_t{head[at + 1]} << 16) | (std::uint32_t{head[at + 2]} << 8) |
-           std::uint32_t{head[at + 3]};
-  };
-  const std::uint32_t w = be32(16), h = be32(20);
-  if (w == 0 || h == 0 || w > 16384 || h > 16384) return false;
-  width = static_cast<int>(w);
-  height = static_cast<int>(h);
-  return true;
-}
-
-// Any other PNG through libpng's simplified interface (colour types, bit depths, gamma).
-Pixmap load_png(const std::string& path) {
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_file(&png, path.c_str()) == 0) return {};
-  png.format = PNG_FORMAT_BGRA;  // ARGB8888 in memory on a little-endian machine
-  Pixmap result(static_cast<int>(png.width), static_cast<int>(png.height));
-  if (!result) {
-    png_image_free(&png);
-    return {};
-  }
-  if (png_image_finish_read(&png, nullptr, result.data(), static_cast<png_int_32>(result.stride() * 4), nullptr) == 0) {
-    png_image_free(&png);
-    return {};
-  }
-  return result;
-}
-
-// An SDL surface's pixels as a pixmap.
-Pixmap from_surface(SDL_Surface* surface) {
-  if (surface == nullptr) return {};
-  SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
-  if (argb == nullptr) return {};
-  Pixmap result;
-  if (SDL_LockSurface(argb) == 0) {
-    result = Pixmap::for_writing(argb->w, argb->h);  // every row is written below
-    for (int y = 0; result && y < argb->h; ++y) {
-      std::memcpy(result.row(y), static_cast<const Uint8*>(argb->pixels) + static_cast<std::ptrdiff_t>(y) * argb->pitch,
-                  static_cast<std::size_t>(argb->w) * 4);
-    }
-    SDL_UnlockSurface(argb);
-  }
-  SDL_FreeSurface(argb);
-  return result;
-}
-
 bool same_drawing(const auto& a, const auto& b) {
   return a.node == b.node && a.line == b.line && a.kind == b.kind && a.hash == b.hash;
 }
 
 }  // namespace
 
-void Trouble_Log::once(const std::string& subject, const std::string& line) {
-  if (!reported_.insert(subject).second) return;
-  if (console_ != nullptr) console_->line(line);
-  else std::fprintf(stderr, "%s\n", line.c_str());
-}
-
-// ---- fonts ----------------------------------------------------------------------------------
-
-Font_Cache::~Font_Cache() {
-  for (auto& [key, font] : fonts_) {
-    if (font != nullptr) TTF_CloseFont(font);
-  }
-}
-
-const std::string& Font_Cache::file_for(const std::string& name) {
-  if (auto it = files_.find(name); it != files_.end()) return it->second;
-  const std::string fonts_dir = resources_dir_.empty() ? std::string("Fonts/") : resources_dir_ + "/Fonts/";
-  std::vector<std::string> candidates;
-  const bool system = name.empty() || name == "System-Bold";
-  if (system) {
-    candidates = {fonts_dir + "System-Bold.ttf", system_font_original};
-  } else {
-    candidates = {fonts_dir + name + ".ttf", fonts_dir + name + ".otf", fonts_dir + name};
-    if (name == "DINAlternate-Bold") candidates.emplace_back(theme_font_original);
-  }
-  std::string found;
-  for (const auto& c : candidates) {
-    if (file_exists(c)) {
-      found = c;
-      break;
-    }
-  }
-  // A resource folder with fonts that lacks this one is a damaged installation: say so.
-  std::error_code ec;
-  if (!found.empty() && found.rfind(fonts_dir, 0) != 0 && std::filesystem::is_directory(fonts_dir, ec)) {
-    log_.once("font-original:" + name, "Font file missing: " + candidates.front() + "; using " + found);
-  }
-  if (found.empty()) {
-    if (system) {
-      log_.once("font:", "Font not found: the bold system font (" + fonts_dir + "System-Bold.ttf); texts in it are not drawn");
-    } else {
-      log_.once("font:" + name, "Font not found: \"" + name + "\"; using the bold system font");
-      found = file_for("");
-    }
-  }
-  return files_[name] = found;
-}
-
-TTF_Font* Font_Cache::opened(const std::string& name, int pixel_size) {
-  const std::string& file = file_for(name);
-  const auto it = fonts_.find(std::make_pair(file, pixel_size));
-  return it != fonts_.end() ? it->second : nullptr;
-}
-
-TTF_Font* Font_Cache::font(const std::string& name, int pixel_size) {
-  const std::string& file = file_for(name);
-  if (file.empty()) return nullptr;
-  const auto key = std::make_pair(file, pixel_size);
-  if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-  TTF_Font* f = TTF_OpenFont(file.c_str(), pixel_size);
-  if (f == nullptr) log_.once("font-open:" + file, "Font cannot be opened: " + file + " (" + TTF_GetError() + ")");
-  // Hinting fits outlines to the pixel grid, which only small sizes need; at the sizes of a
-  // dense screen it changes nothing one can see and makes a size's glyphs twice as slow to
-  // render the first time.
-  if (f != nullptr && pixel_size >= unhinted_from_px) TTF_SetFontHinting(f, TTF_HINTING_NONE);
-  return fonts_[key] = f;
-}
-
-int Sdl_Metrics::pixel_size(float size) const {
-  return std::max(1, static_cast<int>(std::lround(size * scale_)));
-}
-
-float Sdl_Metrics::text_width(const std::string& font, float size, std::string_view utf8) {
-  if (utf8.empty()) return 0;
-  const int px = pixel_size(size);
-  std::string key = font;
-  key += '\x1f';
-  key += std::to_string(px);
-  key += '\x1f';
-  key += utf8;
-  if (auto it = widths_.find(key); it != widths_.end()) return it->second;
-  float w = 0;
-  TTF_Font* f = fonts_.font(font, px);
-  int pw = 0, ph = 0;
-  const std::string text(utf8);
-  if (f != nullptr && TTF_SizeUTF8(f, text.c_str(), &pw, &ph) == 0) {
-    w = static_cast<float>(pw) / scale_;
-  } else {
-    w = static_cast<float>(code_points(utf8)) * size * 0.55f;
-  }
-  if (widths_.size() > 50000) widths_.clear();
-  widths_.emplace(std::move(key), w);
-  return w;
-}
-
-float Sdl_Metrics::line_height(const std::string& font, float size) {
-  TTF_Font* f = fonts_.font(font, pixel_size(size));
-  if (f == nullptr) return size * 1.2f;
-  return static_cast<float>(TTF_FontLineSkip(f)) / scale_;
-}
-
-
 // ---- painter --------------------------------------------------------------------------------
 
-Painter::Painter(raster::Pixmap& frame, const Content_Geometry& geometry, std::string resources_dir, Font_Cache& fonts,
-                 Sdl_Metrics& metrics, Trouble_Log& log)
+Painter::Painter(raster::Pixmap& frame, const Content_Geometry& geometry, std::string resources_dir,
+                 Text_Rasteriser& text, Device_Metrics& metrics, Image_Decoder& decoder, Task_Runner& tasks,
+                 Trouble_Log& log)
     : frame_(frame),
       geometry_(geometry),
-      resources_dir_(std::move(resources_dir)),
-      fonts_(fonts),
+      text_(text),
       metrics_(metrics),
-      log_(log) {
+      tasks_(tasks),
+      images_(std::move(resources_dir), geometry.scale, decoder, tasks, log),
+      texts_(text) {
   const char* check = std::getenv("AMPACITY_CHECK_REDRAWS");
   check_redraws_ = check != nullptr && *check != '\0' && std::strcmp(check, "0") != 0;
   // The frame's pages are brought in beside the start-up (the first frame then writes into
   // memory in place), and the still layers' image is made once, beside the first frames, with
   // its pages in place: the first window or keypad laid over a screen then only copies the
   // frame into it.
-  try {
-    frame_toucher_ = std::thread([pixels = reinterpret_cast<volatile unsigned char*>(frame_.data()), bytes = frame_.bytes()] {
-      for (std::size_t at = 0; at < bytes; at += 4096) pixels[at] = 0;  // the frame is still all zero
-    });
-  } catch (const std::system_error&) {
-    // its pages come in as the first frame is drawn
-  }
-  try {
-    still_maker_ = std::thread([this, w = frame_.width(), h = frame_.height()] {
-      Pixmap image(w, h);
-      if (image) std::memset(image.data(), 0, image.bytes());
-      still_ = std::move(image);
-    });
-  } catch (const std::system_error&) {
-    // made when first needed
-  }
+  frame_toucher_ = tasks_.run([pixels = reinterpret_cast<volatile unsigned char*>(frame_.data()), bytes = frame_.bytes()] {
+    for (std::size_t at = 0; at < bytes; at += 4096) pixels[at] = 0;  // the frame is still all zero
+  });
+  still_maker_ = tasks_.run([this, w = frame_.width(), h = frame_.height()] {
+    Pixmap image(w, h);
+    if (image) std::memset(image.data(), 0, image.bytes());
+    still_ = std::move(image);
+  });
 }
 
 Painter::~Painter() {
-  if (frame_toucher_.joinable()) frame_toucher_.join();
-  if (still_maker_.joinable()) still_maker_.join();
-  for (auto& job : loading_) {
-    if (job->thread.joinable()) job->thread.join();
-  }
+  if (frame_toucher_) frame_toucher_->wait();
+  if (still_maker_) still_maker_->wait();
 }
 
 void Painter::draw(const Group& root) {
   ++frame_number_;
   stats_ = {};
+  const long long renders_before = texts_.renders();
   items_.clear();
   const Irect whole = frame_.bounds();
   const Xform device{geometry_.scale, geometry_.scale, geometry_.offset_x, geometry_.offset_y};
   collect(root, device, 1, whole);
-  finish_loading();
-  if (frame_toucher_.joinable()) frame_toucher_.join();
+  images_.finish_loading();
+  if (frame_toucher_) {
+    frame_toucher_->wait();
+    frame_toucher_.reset();
+  }
 
   std::size_t prefix = 0;
   while (prefix < items_.size() && prefix < last_items_.size() && same_drawing(items_[prefix], last_items_[prefix])) ++prefix;
@@ -425,7 +165,7 @@ void Painter::draw(const Group& root) {
   } else if (prefix == items_.size() && prefix == last_items_.size()) {
     rects = {};  // nothing changed
   } else {
-    rects = damage();
+    rects = find_damage();
   }
 
   // The still layers beneath: kept while the items they hold stay as they are. The image's
@@ -497,12 +237,14 @@ void Painter::draw(const Group& root) {
   if (check_redraws_) check_redraw();
 
   last_items_.swap(items_);
+  stats_.texts_rendered = static_cast<int>(texts_.renders() - renders_before);  // to draw
   render_nearby_texts();
-  trim_text_cache();
+  stats_.texts_rendered = static_cast<int>(texts_.renders() - renders_before);
+  texts_.trim(frame_number_);
   trim_scaled_cache();
 }
 
-std::vector<Irect> Painter::damage() const {
+std::vector<Irect> Painter::find_damage() const {
   struct Key {
     const Node* node;
     int line;
@@ -600,6 +342,7 @@ void Painter::visible_parts(const Irect& area, std::size_t from, std::vector<Ire
 }
 
 void Painter::draw_item(raster::Pixmap& target, const Item& item, const Irect& clip) {
+  if (&target != &check_) stats_.drawn_pixels += clip.area();  // clip lies within the item's bounds
   switch (item.kind) {
     case Item::Kind::rect:
       if (item.has_fill) raster::fill_box(target, item.box, item.fill_top, item.fill_bottom, item.alpha, clip);
@@ -633,7 +376,10 @@ bool Painter::shades_whole(const Item& item, const Irect& area) {
 }
 
 bool Painter::make_still_image() {
-  if (still_maker_.joinable()) still_maker_.join();
+  if (still_maker_) {
+    still_maker_->wait();
+    still_maker_.reset();
+  }
   if (still_.width() != frame_.width() || still_.height() != frame_.height()) still_ = Pixmap(frame_.width(), frame_.height());
   return static_cast<bool>(still_);
 }
@@ -736,7 +482,7 @@ void Painter::collect_rect(const Rect& rect, const Xform& x, float alpha, const 
 
 void Painter::collect_image(const Image& img, const Xform& x, float alpha, const Irect& clip) {
   if (img.width <= 0 || img.height <= 0 || img.file.empty()) return;
-  const Image_Entry* entry = image(img.file);
+  const Image_Cache::Entry* entry = images_.find(img.file);
   if (entry == nullptr) return;
   const Irect whole_image{0, 0, entry->width, entry->height};
   Irect src = whole_image;
@@ -822,8 +568,8 @@ void Painter::collect_text(const Text& text, const Xform& x, float alpha, const 
       // below the screen) is not rendered now; the box allows a font size of overhang all
       // round, and a font not opened yet is not opened for this (its height is bounded by four
       // times its size).
-      const TTF_Font* f = fonts_.opened(text.style.font, px);
-      const float height = f != nullptr ? static_cast<float>(TTF_FontHeight(f)) : 4.0f * static_cast<float>(px);
+      const auto font = text_.font_metrics(text.style.font, px, false);
+      const float height = font ? static_cast<float>(font->height) : 4.0f * static_cast<float>(px);
       const float w = line.width * x.sx, h = height * ky;
       const float m = static_cast<float>(px) * std::max(std::abs(kx), std::abs(ky)) + 2;
       const float lx0 = std::min(p.x, p.x + w) - m, lx1 = std::max(p.x, p.x + w) + m;
@@ -840,7 +586,7 @@ void Painter::collect_text(const Text& text, const Xform& x, float alpha, const 
         continue;
       }
     }
-    const Text_Entry* entry = text_entry(text.style.font, px, line.text, text.style.color);
+    const Text_Cache::Entry* entry = texts_.use(text.style.font, px, line.text, text.style.color, frame_number_);
     if (entry == nullptr) continue;
     Item item;
     item.kind = Item::Kind::text;
@@ -873,114 +619,13 @@ void Painter::collect_text(const Text& text, const Xform& x, float alpha, const 
   }
 }
 
-std::vector<std::pair<std::string, float>> Painter::variants(const std::string& file) const {
-  const std::string base = resources_dir_.empty() ? file : resources_dir_ + "/" + file;
-  const auto dot = base.find_last_of('.');
-  const auto slash = base.find_last_of('/');
-  const bool has_ext = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-  const std::string stem = has_ext ? base.substr(0, dot) : base;
-  const std::string ext = has_ext ? base.substr(dot) : "";
-  std::vector<std::pair<std::string, float>> candidates;
-  if (geometry_.scale >= 3) candidates.emplace_back(stem + "@4x" + ext, 4.0f);
-  if (geometry_.scale >= 1.5f) candidates.emplace_back(stem + "@2x" + ext, 2.0f);
-  candidates.emplace_back(base, 1.0f);
-  return candidates;
-}
-
-Painter::Image_Entry* Painter::start_loading(const std::string& file) {
-  // The first frame of a screen needs its sprite sheets and logos at once: each is read on a
-  // thread of its own, started where the frame's items first meet it, while this thread goes
-  // on laying out and rendering the frame's texts; the frame waits for them before it draws
-  // (finish_loading). Only plain PNGs whose size the header gives go this way; anything else
-  // is left to image(), which reads the file at once and reports trouble.
-  for (const auto& [path, factor] : variants(file)) {
-    if (!file_exists(path)) continue;
-    int width = 0, height = 0;
-    if (path.size() <= 4 || path.compare(path.size() - 4, 4, ".png") != 0 || !png_size(path, width, height)) return nullptr;
-    auto job = std::make_unique<Loading>();
-    job->file = file;
-    job->path = path;
-    job->width = width;
-    job->height = height;
-    try {
-      Loading* j = job.get();
-      job->thread = std::thread([j] { j->pixels = load_plain_rgba_png(j->path); });
-    } catch (const std::system_error&) {
-      job->pixels = load_plain_rgba_png(path);  // no thread to be had: read it here
-    }
-    loading_.push_back(std::move(job));
-    Image_Entry& entry = images_[file];
-    entry.factor = factor;
-    entry.width = width;
-    entry.height = height;
-    entry.id = next_image_id_++;
-    return &entry;
-  }
-  return nullptr;
-}
-
-void Painter::finish_loading() {
-  for (auto& job : loading_) {
-    if (job->thread.joinable()) job->thread.join();
-    Image_Entry& entry = images_[job->file];
-    if (job->pixels && job->pixels.width() == job->width && job->pixels.height() == job->height) {
-      entry.pixels = std::move(job->pixels);
-      continue;
-    }
-    // Not a plain PNG after all: the general readers, at the size the header gave.
-    Pixmap pixels = load_png(job->path);
-    if (!pixels) {
-      if (SDL_Surface* surface = IMG_Load(job->path.c_str())) {
-        pixels = from_surface(surface);
-        SDL_FreeSurface(surface);
-      } else {
-        log_.once("image-load:" + job->path, "Image cannot be loaded: " + job->path + " (" + IMG_GetError() + ")");
-      }
-    }
-    if (pixels && pixels.width() == job->width && pixels.height() == job->height) entry.pixels = std::move(pixels);
-  }
-  loading_.clear();
-}
-
-Painter::Image_Entry* Painter::image(const std::string& file) {
-  if (auto it = images_.find(file); it != images_.end()) return it->second.width > 0 ? &it->second : nullptr;
-  if (Image_Entry* loading = start_loading(file)) return loading;
-  Image_Entry entry;
-  for (const auto& [path, factor] : variants(file)) {
-    if (!file_exists(path)) continue;
-    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0) {
-      entry.pixels = load_plain_rgba_png(path);
-      if (!entry.pixels) entry.pixels = load_png(path);
-    }
-    if (!entry.pixels) {
-      SDL_Surface* surface = IMG_Load(path.c_str());
-      if (surface == nullptr) {
-        log_.once("image-load:" + path, "Image cannot be loaded: " + path + " (" + IMG_GetError() + ")");
-        continue;
-      }
-      entry.pixels = from_surface(surface);
-      SDL_FreeSurface(surface);
-    }
-    if (entry.pixels) {
-      entry.factor = factor;
-      entry.width = entry.pixels.width();
-      entry.height = entry.pixels.height();
-      break;
-    }
-  }
-  if (!entry.pixels) log_.once("image:" + file, "Image not found: " + variants(file).back().first);
-  entry.id = next_image_id_++;
-  auto& stored = images_[file] = std::move(entry);
-  return stored.pixels ? &stored : nullptr;
-}
-
-void Painter::note_scaled_piece(const Image_Entry& entry, const Irect& src, int w, int h) {
+void Painter::note_scaled_piece(const Image_Cache::Entry& entry, const Irect& src, int w, int h) {
   auto& piece = scaled_[std::make_tuple(entry.id, src.x, src.y, src.w, src.h, w, h)];
   if (piece.seen == 0) piece.first_seen = frame_number_;
   piece.seen = frame_number_;
 }
 
-const raster::Pixmap* Painter::scaled_piece(const Image_Entry& entry, const Irect& src, int w, int h) {
+const raster::Pixmap* Painter::scaled_piece(const Image_Cache::Entry& entry, const Irect& src, int w, int h) {
   const auto found = scaled_.find(std::make_tuple(entry.id, src.x, src.y, src.w, src.h, w, h));
   if (found == scaled_.end()) return nullptr;
   Scaled_Entry& piece = found->second;
@@ -1010,10 +655,7 @@ void Painter::trim_scaled_cache() {
 }
 
 void Painter::note_nearby_text(const std::string& font, int pixel_size, const std::string& text, const Fill& color) {
-  if (auto it = texts_.find(text_key(font, pixel_size, text, color)); it != texts_.end()) {
-    it->second.used = std::max(it->second.used, frame_number_);  // kept while it stays near
-    return;
-  }
+  if (texts_.keep(font, pixel_size, text, color, frame_number_)) return;  // kept while it stays near
   if (nearby_.size() < most_nearby_texts) nearby_.push_back({nullptr, font, pixel_size, text, color});
 }
 
@@ -1023,14 +665,8 @@ void Painter::render_nearby_texts() {
   const auto rendered = static_cast<std::size_t>(stats_.texts_rendered);
   std::size_t allowed = nearby_texts_per_frame - std::min(nearby_texts_per_frame, rendered);
   const auto ahead = [&](const std::string& font, int pixel_size, const std::string& text, const Fill& color) {
-    if (auto it = texts_.find(text_key(font, pixel_size, text, color)); it != texts_.end()) {
-      it->second.used = std::max(it->second.used, frame_number_);
-    } else if (allowed > 0 && ahead_bytes_ < ahead_byte_budget) {
-      if (Text_Entry* entry = text_entry(font, pixel_size, text, color)) {
-        entry->used = frame_number_ + nearby_kept_frames;
-        entry->ahead = true;
-        ahead_bytes_ += entry->pixels.bytes();
-      }
+    if (texts_.keep(font, pixel_size, text, color, frame_number_)) return;
+    if (allowed > 0 && texts_.render_ahead(font, pixel_size, text, color, frame_number_, frame_number_ + nearby_kept_frames)) {
       --allowed;
     } else {
       allowed = 0;
@@ -1052,89 +688,4 @@ void Painter::render_nearby_texts() {
   nearby_.clear();
 }
 
-std::string Painter::text_key(const std::string& font, int pixel_size, const std::string& text, const Fill& color) {
-  const bool gradient = color.kind == Fill::Kind::gradient;
-  std::string key = font;
-  key += '\x1f';
-  key += std::to_string(pixel_size);
-  if (gradient) {
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "\x1f%.3f,%.3f,%.3f,%.3f/%.3f,%.3f,%.3f,%.3f", color.top.r, color.top.g,
-                  color.top.b, color.top.a, color.bottom.r, color.bottom.g, color.bottom.b, color.bottom.a);
-    key += buf;
-  }
-  key += '\x1f';
-  key += text;
-  return key;
-}
-
-Painter::Text_Entry* Painter::text_entry(const std::string& font, int pixel_size, const std::string& text,
-                                         const Fill& color) {
-  const bool gradient = color.kind == Fill::Kind::gradient;
-  std::string key = text_key(font, pixel_size, text, color);
-  if (auto it = texts_.find(key); it != texts_.end()) {
-    Text_Entry& found = it->second;
-    found.used = std::max(found.used, frame_number_);
-    if (found.ahead) {  // drawn now
-      found.ahead = false;
-      ahead_bytes_ -= found.pixels.bytes();
-    }
-    return found.pixels ? &found : nullptr;
-  }
-  Text_Entry entry;
-  entry.used = frame_number_;
-  entry.key_hash = hash_text(key);
-  ++stats_.texts_rendered;
-  if (TTF_Font* f = fonts_.font(font, pixel_size)) {
-    SDL_Surface* rendered = TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255});
-    SDL_Surface* surface = rendered;
-    if (rendered != nullptr && rendered->format->format != SDL_PIXELFORMAT_ARGB8888) {
-      surface = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
-      SDL_FreeSurface(rendered);
-    }
-    if (surface != nullptr) {
-      if (SDL_LockSurface(surface) == 0) {
-        entry.pixels = Pixmap::for_writing(surface->w, surface->h);  // every row is written below
-        for (int row = 0; entry.pixels && row < surface->h; ++row) {
-          const auto* from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + row * surface->pitch);
-          std::uint32_t* to = entry.pixels.row(row);
-          if (!gradient) {
-            std::memcpy(to, from, static_cast<std::size_t>(surface->w) * 4);
-            continue;
-          }
-          // Tint the white glyphs row by row from the top colour to the bottom colour: each
-          // channel times the row's colour, rounded (x·c/255 as (x·c + 128)·257 >> 16).
-          const float t = surface->h > 1 ? static_cast<float>(row) / static_cast<float>(surface->h - 1) : 0;
-          const Color c = lerp(color.top, color.bottom, t);
-          const Uint32 ca = to_byte(c.a), cr = to_byte(c.r), cg = to_byte(c.g), cb = to_byte(c.b);
-          const auto times = [](Uint32 x, Uint32 k) { return ((x * k + 128) * 257) >> 16; };
-          for (int col = 0; col < surface->w; ++col) {
-            const Uint32 v = from[col];
-            to[col] = (times(v >> 24, ca) << 24) | (times((v >> 16) & 0xFF, cr) << 16) | (times((v >> 8) & 0xFF, cg) << 8) |
-                      times(v & 0xFF, cb);
-          }
-        }
-        SDL_UnlockSurface(surface);
-      }
-      SDL_FreeSurface(surface);
-    }
-  }
-  auto& stored = texts_[key] = std::move(entry);
-  return stored.pixels ? &stored : nullptr;
-}
-
-void Painter::trim_text_cache() {
-  // Only the texts of this frame and the one before are kept (and those rendered ahead, for
-  // their while): an animation keeps its texts, a screen left behind gives its text images
-  // back (a return to it draws them again).
-  for (auto it = texts_.begin(); it != texts_.end();) {
-    if (it->second.used + 1 < frame_number_) {
-      if (it->second.ahead) ahead_bytes_ -= it->second.pixels.bytes();
-      it = texts_.erase(it);
-    } else {
-      ++it;
-    }
-  }
-}
-
-}  // namespace platform::sdl
+}  // namespace platform::render

@@ -1,4 +1,4 @@
-#include "platform/sdl/web_view_process.hpp"
+#include "platform/desktop/web_view_process.hpp"
 
 #include <cerrno>
 #include <cstdio>
@@ -18,7 +18,7 @@
 
 extern char** environ;
 
-namespace platform::sdl {
+namespace platform::desktop {
 namespace {
 
 bool is_executable_file(const std::string& path) {
@@ -259,10 +259,13 @@ void Web_View_Process::fail(std::string why) {
   close();
 }
 
-std::optional<std::string> find_web_view_helper(const std::string& executable_dir) {
+std::optional<std::string> find_web_view_helper(const std::string& executable_dir, const std::string& helper_name) {
+  // A file name, not a path: the helper is looked for in that one folder only.
+  if (helper_name.empty() || helper_name.find('/') != std::string::npos || helper_name == "." || helper_name == "..") {
+    return std::nullopt;
+  }
   std::string folder = executable_dir.empty() ? std::string(".") : executable_dir;
-  const std::string path =
-      folder + (folder.back() == '/' ? "" : "/") + std::string(Web_View_Helper_Name);
+  const std::string path = folder + (folder.back() == '/' ? "" : "/") + helper_name;
   if (!is_executable_file(path)) return std::nullopt;
   return path;
 }
@@ -304,4 +307,4 @@ std::optional<pid_t> open_with_xdg_open(const std::string& target, std::string* 
   return pid;
 }
 
-}  // namespace platform::sdl
+}  // namespace platform::desktop

@@ -1,6 +1,8 @@
-#include "platform/testing/app_session.hpp"
+#include "platform/host/app_session.hpp"
 
 #include <iostream>
+
+#include "platform/sdl/sdl_window_system.hpp"
 
 namespace platform {
 
@@ -22,6 +24,7 @@ std::unique_ptr<App_Session> App_Session::create(const Session_Options& options,
   backend_options.screen_height = options.screen_height;
   backend_options.headless = options.headless;
   backend_options.resources_dir = options.resources_dir;
+  backend_options.window_title = options.identity.window_title;
   backend_options.console = s->console_.get();
   s->backend_ = sdl::Sdl_Backend::create(backend_options, error);
   if (!s->backend_) return nullptr;
@@ -38,15 +41,18 @@ std::unique_ptr<App_Session> App_Session::create(const Session_Options& options,
     s->recording_native_ = native.get();
     s->native_ = std::move(native);
   } else {
-    sdl::Desktop_Services_Options desktop;
+    desktop::Desktop_Services_Options desktop;
     desktop.resources_dir = options.resources_dir;
     desktop.executable_dir = options.executable_dir;
+    desktop.web_view_helper = options.identity.web_view_helper;
     desktop.ui_language = options.ui_language;
     desktop.platform_name = options.platform_name;
     desktop.simulator = options.simulator;
     sdl::Sdl_Backend* backend = s->backend_.get();
     desktop.geometry = [backend] { return backend->geometry(); };
-    auto native = std::make_unique<sdl::Desktop_Native_Services>(*s->console_, std::move(desktop));
+    s->window_system_ = std::make_unique<sdl::Sdl_Window_System>();
+    auto native =
+        std::make_unique<desktop::Desktop_Native_Services>(*s->console_, *s->window_system_, std::move(desktop));
     s->desktop_native_ = native.get();
     s->native_ = std::move(native);
   }
@@ -70,6 +76,7 @@ App_Session::~App_Session() {
   scenes_.reset();
   stage_.reset();
   native_.reset();
+  window_system_.reset();
   backend_.reset();
 }
 
@@ -97,6 +104,22 @@ bool App_Session::exit_requested() {
   if (recording_native_) return recording_native_->exit_requested();
   if (desktop_native_) return desktop_native_->exit_requested();
   return false;
+}
+
+bool App_Session::run_headless(double ms, const std::optional<std::string>& screenshot_path, std::string& error) {
+  stage_->advance(ms);
+  stage_->collect_garbage();
+  return !screenshot_path || screenshot(*screenshot_path, error);
+}
+
+void App_Session::run_first_frame() {
+  stage_->advance(frame_ms);
+  backend_->render(*stage_);
+}
+
+void App_Session::run_driver(std::istream& in, std::ostream& out) {
+  Driver driver(*this);
+  driver.run(in, out);
 }
 
 void App_Session::run_window() {

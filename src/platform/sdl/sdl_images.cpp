@@ -1,0 +1,163 @@
+#include "platform/sdl/sdl_images.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace platform::sdl {
+
+using raster::Pixmap;
+
+namespace {
+
+[[noreturn]] void png_quiet_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void png_quiet_warning(png_structp, png_const_charp) {}
+
+// Writes a decoded row into the pixmap, leaving runs of fully transparent black pixels
+// unwritten: the pixmap is zero already, and pages never written take no memory (the empty
+// slots of a sprite sheet then cost nothing).
+void store_row(std::uint32_t* to, const std::uint32_t* from, int width) {
+  int x = 0;
+  while (x < width) {
+    while (x < width && from[x] == 0) ++x;
+    const int start = x;
+    while (x < width && from[x] != 0) ++x;
+    if (x > start) std::memcpy(to + start, from + start, static_cast<std::size_t>(x - start) * 4);
+  }
+}
+
+// The common case of the app's own art, 8-bit RGBA without colour-space chunks, read row by
+// row through libpng's classic interface: the same bytes as the simplified interface gives (no
+// gamma work applies), with zlib's Adler-32 check of the inflated data skipped (the chunks'
+// CRCs still guard the file; the Adler-32 pass is a tenth of start-up). An empty pixmap when
+// the file is of another kind or cannot be read (the caller then tries the simplified
+// interface).
+Pixmap load_plain_rgba_png(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return {};
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, png_quiet_error, png_quiet_warning);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  Pixmap result;
+  std::vector<std::uint32_t> row;
+  volatile bool ok = false;
+  if (png != nullptr && info != nullptr) {
+    if (setjmp(png_jmpbuf(png)) == 0) {
+      png_init_io(png, file);
+#ifdef PNG_IGNORE_ADLER32
+      png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
+      png_read_info(png, info);
+      const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+      const bool plain = png_get_bit_depth(png, info) == 8 && png_get_color_type(png, info) == PNG_COLOR_TYPE_RGBA &&
+                         png_get_interlace_type(png, info) == PNG_INTERLACE_NONE &&
+                         png_get_valid(png, info, PNG_INFO_gAMA | PNG_INFO_sRGB | PNG_INFO_iCCP | PNG_INFO_cHRM | PNG_INFO_sBIT) == 0 &&
+                         w > 0 && h > 0 && w <= 16384 && h <= 16384;
+      if (plain) {
+        png_set_bgr(png);  // ARGB8888 in memory on a little-endian machine
+        result = Pixmap(static_cast<int>(w), static_cast<int>(h));
+        row.resize(w);
+        if (result) {
+          for (png_uint_32 y = 0; y < h; ++y) {
+            png_read_row(png, reinterpret_cast<png_bytep>(row.data()), nullptr);
+            store_row(result.row(static_cast<int>(y)), row.data(), static_cast<int>(w));
+          }
+          ok = true;
+        }
+      }
+    }
+  }
+  png_destroy_read_struct(png != nullptr ? &png : nullptr, info != nullptr ? &info : nullptr, nullptr);
+  std::fclose(file);
+  if (!ok) return {};
+  return result;
+}
+
+// The size a PNG file's header gives; false when it is not a PNG.
+bool png_size(const std::string& path, int& width, int& height) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  unsigned char head[24];
+  const bool read = std::fread(head, 1, sizeof head, file) == sizeof head;
+  std::fclose(file);
+  static const unsigned char signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (!read || std::memcmp(head, signature, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0) return false;
+  const auto be32 = [&](int at) {
+    return (std::uint32_t{head[at]} << 24) | (std::uint32_t{head[at + 1]} << 16) | (std::uint32_t{head[at + 2]} << 8) |
+           std::uint32_t{head[at + 3]};
+  };
+  const std::uint32_t w = be32(16), h = be32(20);
+  if (w == 0 || h == 0 || w > 16384 || h > 16384) return false;
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
+  return true;
+}
+
+// Any other PNG through libpng's simplified interface (colour types, bit depths, gamma).
+Pixmap load_png(const std::string& path) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&png, path.c_str()) == 0) return {};
+  png.format = PNG_FORMAT_BGRA;  // ARGB8888 in memory on a little-endian machine
+  Pixmap result(static_cast<int>(png.width), static_cast<int>(png.height));
+  if (!result) {
+    png_image_free(&png);
+    return {};
+  }
+  if (png_image_finish_read(&png, nullptr, result.data(), static_cast<png_int_32>(result.stride() * 4), nullptr) == 0) {
+    png_image_free(&png);
+    return {};
+  }
+  return result;
+}
+
+}  // namespace
+
+Pixmap pixmap_from_surface(SDL_Surface* surface) {
+  if (surface == nullptr) return {};
+  SDL_Surface* argb = surface->format->format == SDL_PIXELFORMAT_ARGB8888
+                          ? surface
+                          : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+  if (argb == nullptr) return {};
+  Pixmap result;
+  if (SDL_LockSurface(argb) == 0) {
+    result = Pixmap::for_writing(argb->w, argb->h);  // every row is written below
+    for (int y = 0; result && y < argb->h; ++y) {
+      std::memcpy(result.row(y), static_cast<const Uint8*>(argb->pixels) + static_cast<std::ptrdiff_t>(y) * argb->pitch,
+                  static_cast<std::size_t>(argb->w) * 4);
+    }
+    SDL_UnlockSurface(argb);
+  }
+  if (argb != surface) SDL_FreeSurface(argb);
+  return result;
+}
+
+std::optional<render::Image_Decoder::Size> Sdl_Image_Decoder::probe(const std::string& path) {
+  int width = 0, height = 0;
+  if (path.size() <= 4 || path.compare(path.size() - 4, 4, ".png") != 0 || !png_size(path, width, height)) {
+    return std::nullopt;
+  }
+  return Size{width, height};
+}
+
+raster::Pixmap Sdl_Image_Decoder::decode(const std::string& path, std::string& error) {
+  if (path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0) {
+    if (Pixmap pixels = load_plain_rgba_png(path)) return pixels;
+    if (Pixmap pixels = load_png(path)) return pixels;
+  }
+  SDL_Surface* surface = IMG_Load(path.c_str());
+  if (surface == nullptr) {
+    error = IMG_GetError();
+    return {};
+  }
+  Pixmap pixels = pixmap_from_surface(surface);
+  SDL_FreeSurface(surface);
+  if (!pixels) error = "no memory for its pixels";
+  return pixels;
+}
+
+}  // namespace platform::sdl

@@ -1,0 +1,26 @@
+// The SDL backend's image decoder: PNGs through libpng (the app's own 8-bit RGBA art row by
+// row, leaving fully transparent runs unwritten; any other PNG through libpng's simplified
+// interface), anything else through SDL_image.
+#pragma once
+
+#include <SDL.h>
+
+#include <optional>
+#include <string>
+
+#include "platform/render/image_decoder.hpp"
+
+namespace platform::sdl {
+
+// An SDL surface's pixels as a pixmap (converted to ARGB8888 first when they are not); an empty
+// pixmap when there is no surface or no memory. The surface stays the caller's.
+raster::Pixmap pixmap_from_surface(SDL_Surface* surface);
+
+class Sdl_Image_Decoder final : public render::Image_Decoder {
+ public:
+  // PNG files only: their header gives the size.
+  std::optional<Size> probe(const std::string& path) override;
+  raster::Pixmap decode(const std::string& path, std::string& error) override;
+};
+
+}  // namespace platform::sdl

@@ -1,0 +1,484 @@
+// The render module without SDL: every frame it redraws in part must equal the same tree drawn
+// whole by a fresh painter, every pixel that changed must lie in the rectangles it reports as
+// damaged, opaque items must hide what lies beneath them, and still layers must be kept while
+// what lies beneath stays as it is. Texts and images come from the fakes of render_fakes.hpp.
+#include "platform/render/painter.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "../keypad_panel.hpp"
+#include "platform/recording_services.hpp"
+#include "render_fakes.hpp"
+
+namespace {
+
+using namespace platform;
+using platform::raster::Irect;
+using platform::raster::Pixmap;
+using platform::render::Device_Metrics;
+using platform::render::Inline_Task_Runner;
+using platform::render::Painter;
+using platform::render::Task_Runner;
+using platform::render::Trouble_Log;
+using render_test::Fake_Images;
+using render_test::Fake_Text;
+using render_test::Waited_Task_Runner;
+
+// A painter with its parts, drawing into a frame of its own.
+struct Painting {
+  Painting(int w, int h, const std::string& resources, Fake_Images& images, Task_Runner& tasks, Console* console = nullptr)
+      : geometry(Content_Geometry::letterbox(w, h)),
+        frame(w, h, true),
+        log(console),
+        metrics(text, geometry.scale),
+        painter(frame, geometry, resources, text, metrics, images, tasks, log) {}
+
+  Content_Geometry geometry;
+  Pixmap frame;
+  Fake_Text text;
+  Trouble_Log log;
+  Device_Metrics metrics;
+  Painter painter;
+};
+
+Pixmap copy_of(const Pixmap& p) {
+  Pixmap c(p.width(), p.height());
+  std::memcpy(c.data(), p.data(), p.bytes());
+  return c;
+}
+
+// "" when equal, else the first differing pixel.
+std::string first_difference(const Pixmap& a, const Pixmap& b) {
+  if (a.width() != b.width() || a.height() != b.height()) return "sizes differ";
+  for (int y = 0; y < a.height(); ++y) {
+    if (std::memcmp(a.row(y), b.row(y), static_cast<std::size_t>(a.width()) * 4) == 0) continue;
+    int x = 0;
+    while (a.row(y)[x] == b.row(y)[x]) ++x;
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "at %d,%d: %08X instead of %08X", x, y, a.row(y)[x], b.row(y)[x]);
+    return buf;
+  }
+  return "";
+}
+
+bool inside_any(const std::vector<Irect>& rects, int x, int y) {
+  for (const auto& r : rects) {
+    if (x >= r.x && x < r.right() && y >= r.y && y < r.bottom()) return true;
+  }
+  return false;
+}
+
+long long area_of(const std::vector<Irect>& rects) {
+  long long a = 0;
+  for (const auto& r : rects) a += r.area();
+  return a;
+}
+
+Node& named(Group& root, const std::string& name) {
+  for (const auto& child : root.children()) {
+    if (child->name == name) return *child;
+  }
+  throw std::runtime_error(name);
+}
+
+// A fresh resource folder for each test (the fake decoder's files are written into it).
+std::string fresh_resources_dir() {
+  std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+  for (char& c : name) {
+    if (c == '/') c = '_';
+  }
+  const auto dir = std::filesystem::temp_directory_path() / ("render_test_" + std::to_string(getpid()) + "_" + name);
+  std::filesystem::create_directories(dir);
+  return dir.string();
+}
+
+class Render_Test : public testing::Test {
+ protected:
+  Render_Test() {
+    register_images(images);
+    build_scene(root);
+  }
+  ~Render_Test() override {
+    std::error_code ec;
+    std::filesystem::remove_all(resources, ec);
+  }
+
+  void register_images(Fake_Images& to) const {
+    to.add("Images/Sheet.png", 20, 10, 1);
+    to.add("Images/Sheet@2x.png", 40, 20, 2);
+    to.add("Images/Logo.png", 64, 32, 3);
+    if (more_images) more_images(to);
+  }
+
+  // A screen of everything the painter draws: gradients, outlines, round corners, translucent
+  // fills, an image scaled, a sprite piece, texts in one colour and in a gradient, a text box.
+  void build_scene(Group& root) {
+    auto& backdrop = root.add<Rect>(320, 480);
+    backdrop.name = "backdrop";
+    backdrop.fill = Fill::solid({1, 1, 1, 1});
+    auto& card = root.add<Rect>(120, 100);
+    card.name = "card";
+    card.position = {20, 20};
+    card.fill = Fill::gradient({1, 0, 0, 1}, {0, 0, 1, 1});
+    card.stroke_width = 3;
+    card.corner_radius = 18;
+    auto& pill = root.add<Rect>(120, 30);
+    pill.name = "pill";
+    pill.position = {100, 110};
+    pill.fill = Fill::solid({0, 0.6f, 0, 0.5f});
+    pill.corner_radius = 15;
+    auto& logo = root.add<Image>("Images/Logo.png", 90, 45);
+    logo.name = "logo";
+    logo.position = {200, 30};
+    auto& piece = root.add<Image>("Images/Sheet.png", 30, 15);
+    piece.name = "piece";
+    piece.position = {50, 305};
+    piece.source = Box{5, 0, 10, 10};
+    auto& label = root.add<Text>("Ampacity", Text_Style{"", 14, Fill::solid({0, 0, 0, 1}), Align::left});
+    label.name = "label";
+    label.position = {200, 400};
+    auto& shaded = root.add<Text>("Conductor", Text_Style{"Theme", 28, Fill::gradient({0, 0.4f, 0.8f, 1}, {0, 0, 0.2f, 1}),
+                                                          Align::center});
+    shaded.name = "shaded";
+    shaded.position = {0, 230};
+    shaded.width = 320;
+    auto& box = root.add<Text>("Long lines wrap at word boundaries within the width of their box", Text_Style{"", 12});
+    box.name = "box";
+    box.position = {20, 280};
+    box.width = 150;
+    box.height = 60;
+  }
+
+  // The same tree drawn whole by a painter of its own.
+  Pixmap whole_frame(const Group& root, int w = 320, int h = 480) {
+    Fake_Images fresh(resources);
+    register_images(fresh);
+    Inline_Task_Runner tasks;
+    Painting reference(w, h, resources, fresh, tasks);
+    reference.painter.draw(root);
+    return copy_of(reference.frame);
+  }
+
+  // Draws, then checks the frame against the whole one and the changes against the damage.
+  void draw_and_check(Painting& p, const Group& root, const std::string& what) {
+    const Pixmap before = copy_of(p.frame);
+    p.painter.draw(root);
+    const Pixmap whole = whole_frame(root, p.frame.width(), p.frame.height());
+    EXPECT_EQ(first_difference(p.frame, whole), "") << what;
+    const auto& damaged = p.painter.damaged();
+    for (std::size_t i = 0; i < damaged.size(); ++i) {
+      EXPECT_EQ(raster::intersect(damaged[i], p.frame.bounds()), damaged[i]) << what << ": outside the frame";
+      for (std::size_t j = i + 1; j < damaged.size(); ++j) {
+        EXPECT_TRUE(raster::intersect(damaged[i], damaged[j]).empty()) << what << ": damaged rectangles overlap";
+      }
+    }
+    for (int y = 0; y < p.frame.height(); ++y) {
+      if (std::memcmp(before.row(y), p.frame.row(y), static_cast<std::size_t>(p.frame.width()) * 4) == 0) continue;
+      for (int x = 0; x < p.frame.width(); ++x) {
+        if (before.row(y)[x] != p.frame.row(y)[x] && !inside_any(damaged, x, y)) {
+          ADD_FAILURE() << what << ": pixel " << x << "," << y << " changed outside the damaged rectangles";
+          return;
+        }
+      }
+    }
+  }
+
+  // A rectangle added to `parent`, `at` in its units.
+  static Rect& add_rect(Group& parent, const Box& at, const Fill& fill) {
+    auto& r = parent.add<Rect>(at.w, at.h);
+    r.position = {at.x, at.y};
+    r.fill = fill;
+    return r;
+  }
+
+  std::string resources = fresh_resources_dir();
+  std::function<void(Fake_Images&)> more_images;  // for the decoders made from now on
+  Fake_Images images{resources};
+  Inline_Task_Runner inline_tasks;
+  Painting p{320, 480, resources, images, inline_tasks};  // draws `root` unless a test makes its own
+  Group root;                                             // the scene of build_scene()
+};
+
+// ---- damage ---------------------------------------------------------------------------------
+
+TEST_F(Render_Test, TheFirstFrameIsDamagedWholeAndAnUnchangedTreeNotAtAll) {
+  draw_and_check(p, root, "first frame");
+  EXPECT_EQ(p.painter.damaged(), std::vector<Irect>{p.frame.bounds()});
+  p.painter.draw(root);
+  EXPECT_TRUE(p.painter.damaged().empty());
+  EXPECT_EQ(p.painter.stats().redrawn_pixels, 0);
+  EXPECT_EQ(p.painter.stats().drawn_pixels, 0);
+}
+
+struct Change {
+  const char* what;
+  std::function<void(Group&)> apply;
+  long long at_most;  // pixels the damage may cover (320 x 480 = 153,600)
+};
+
+void PrintTo(const Change& change, std::ostream* out) { *out << change.what; }
+
+class Render_Changes : public Render_Test, public testing::WithParamInterface<Change> {};
+
+TEST_P(Render_Changes, RedrawOnlyTheDamageAndMatchAWholeFrame) {
+  const Change& change = GetParam();
+  auto& marker = add_rect(root, {40, 300, 20, 20}, Fill::gradient({1, 0, 0, 1}, {0, 0, 1, 0.5f}));
+  marker.name = "marker";
+  marker.corner_radius = 5;
+  marker.stroke_width = 2;
+  p.painter.draw(root);
+  change.apply(root);
+  draw_and_check(p, root, change.what);
+  EXPECT_GT(area_of(p.painter.damaged()), 0) << change.what;
+  EXPECT_LE(area_of(p.painter.damaged()), change.at_most) << change.what;
+  EXPECT_EQ(p.painter.stats().redrawn_pixels, area_of(p.painter.damaged())) << change.what;
+  p.painter.draw(root);
+  EXPECT_TRUE(p.painter.damaged().empty()) << change.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, Render_Changes,
+    testing::Values(
+        Change{"a rectangle moved by a fraction of a pixel", [](Group& r) { named(r, "marker").position.x += 0.3f; }, 700},
+        Change{"a rectangle faded", [](Group& r) { named(r, "marker").alpha = 0.4f; }, 500},
+        Change{"a rectangle's colour", [](Group& r) { static_cast<Rect&>(named(r, "marker")).fill = Fill::solid({0, 1, 0, 1}); }, 500},
+        Change{"a rectangle's outline", [](Group& r) { static_cast<Rect&>(named(r, "marker")).stroke_width = 4; }, 500},
+        Change{"a rectangle hidden", [](Group& r) { named(r, "marker").visible = false; }, 500},
+        Change{"a rectangle removed", [](Group& r) { r.release(named(r, "marker")); }, 500},
+        Change{"a rectangle raised over another it overlaps", [](Group& r) { named(r, "card").to_front(); }, 130 * 110},
+        Change{"a piece's source", [](Group& r) { static_cast<Image&>(named(r, "piece")).source = Box{0, 0, 10, 10}; }, 600},
+        Change{"a piece's tint", [](Group& r) { static_cast<Image&>(named(r, "piece")).tint = {1, 0.5f, 0.5f, 0.5f}; }, 600},
+        Change{"an image scaled about its anchor", [](Group& r) { named(r, "logo").x_scale = 1.3f; }, 140 * 50},
+        Change{"a text changed", [](Group& r) { static_cast<Text&>(named(r, "label")).text = "Ampere"; }, 2000},
+        Change{"a text's colour", [](Group& r) { static_cast<Text&>(named(r, "label")).style.color = Fill::solid({1, 0, 0, 1}); }, 2000},
+        Change{"a gradient text moved", [](Group& r) { named(r, "shaded").position.y += 1; }, 320 * 40},
+        Change{"a text box's text", [](Group& r) { static_cast<Text&>(named(r, "box")).text = "Short"; }, 150 * 70},
+        Change{"a clip put on the whole tree", [](Group& r) { r.clip = Box{0, 0, 100, 100}; }, 320 * 480},
+        Change{"a translucent layer laid over everything",
+               [](Group& r) {
+                 auto& shade = r.add<Rect>(320, 480);
+                 shade.fill = Fill::solid({0, 0, 0, 0.5f});
+               },
+               320 * 480}),
+    [](const testing::TestParamInfo<Change>& info) { return "case" + std::to_string(info.index); });
+
+// ---- occlusion ------------------------------------------------------------------------------
+
+// What an opaque item covers wholly is not drawn beneath it: a change under an opaque cover
+// draws the cover alone there, once a pixel.
+TEST_F(Render_Test, OpaqueItemsHideWhatLiesBeneathThem) {
+  auto& under = root.add<Rect>(40, 40);
+  under.name = "under";
+  under.position = {60, 60};
+  under.fill = Fill::gradient({0, 1, 0, 1}, {0, 0, 1, 0.5f});
+  auto& cover = root.add<Rect>(200, 200);
+  cover.position = {20.4f, 20.6f};  // fractional edges: only its whole pixels hide
+  cover.fill = Fill::gradient({1, 1, 1, 1}, {0.5f, 0.5f, 0.5f, 1});
+  p.painter.draw(root);
+  under.fill = Fill::solid({1, 0, 0, 1});
+  draw_and_check(p, root, "under an opaque cover");
+  ASSERT_GT(p.painter.stats().redrawn_pixels, 0);
+  EXPECT_EQ(p.painter.stats().drawn_pixels, p.painter.stats().redrawn_pixels);
+  // A cover that is not opaque hides nothing: the card, the translucent rectangle over it and
+  // the cover itself are drawn there (the opaque card still hides the backdrop).
+  cover.alpha = 0.99f;
+  p.painter.draw(root);
+  under.fill = Fill::solid({0, 0, 1, 0.5f});
+  draw_and_check(p, root, "under a translucent cover");
+  EXPECT_GE(p.painter.stats().drawn_pixels, 3 * p.painter.stats().redrawn_pixels);
+}
+
+// Opaque keys over an opaque panel, growing over a fading dim layer as the keypad does: what
+// the keys hide is left out, and every frame must still equal the whole frame. Round corners,
+// a key translucent at its foot and a frame where the whole panel fades hide less or nothing.
+TEST_F(Render_Test, OpaqueItemsHideExactlyWhileTheyGrowAndFade) {
+  p.painter.draw(root);
+  auto keypad = platform_test::Keypad_Panel::add_to(root, {0, 0, 320, 480});
+  for (int frame = 0; frame <= 12; ++frame) {
+    keypad.pose(static_cast<float>(frame) / 12, 400, frame == 10);
+    draw_and_check(p, root, "frame " + std::to_string(frame));
+  }
+}
+
+// ---- still layers ---------------------------------------------------------------------------
+
+// A modal window fading in over a still screen: every frame redraws the whole frame from the
+// kept image of the screen (nothing beneath is drawn again), and when the window goes the
+// screen is back exactly as it was.
+TEST_F(Render_Test, AnOverlayOverAStillScreenStartsFromTheImageBeneath) {
+  p.painter.draw(root);
+  const Pixmap screen = copy_of(p.frame);
+  auto& overlay = root.add<Group>();
+  overlay.alpha = 0.01f;
+  auto& dim = overlay.add<Rect>(320, 480);
+  dim.fill = Fill::solid({0, 0, 0, 0.5f});
+  auto& window = overlay.add<Rect>(200, 100);
+  window.position = {60, 300};
+  window.fill = Fill::gradient({1, 1, 1, 1}, {0.8f, 0.8f, 0.8f, 1});
+  auto& caption = overlay.add<Text>("Results", Text_Style{"", 16});
+  caption.position = {70, 310};
+  for (int frame = 0; frame <= 10; ++frame) {
+    overlay.alpha = 0.01f + 0.99f * static_cast<float>(frame) / 10;
+    window.position.y = 300 - static_cast<float>(frame) * 5;
+    caption.position.y = window.position.y + 10;
+    draw_and_check(p, root, "frame " + std::to_string(frame));
+    EXPECT_TRUE(p.painter.stats().used_still_layer) << frame;
+    EXPECT_EQ(p.painter.stats().redrawn_pixels, 320 * 480) << frame;
+    EXPECT_LE(p.painter.stats().drawn_pixels, 200 * 100 + 2000) << frame;  // the window and its caption
+  }
+  root.release(overlay);
+  draw_and_check(p, root, "the overlay gone");
+  EXPECT_EQ(first_difference(p.frame, screen), "");
+}
+
+// Something beneath the kept layers changes: the image is stale and must not be used.
+TEST_F(Render_Test, AChangeBeneathTheStillLayersDropsThem) {
+  p.painter.draw(root);
+  auto& shade = root.add<Rect>(320, 480);
+  shade.fill = Fill::solid({0, 0, 0, 0.3f});
+  draw_and_check(p, root, "the shading laid over");
+  EXPECT_TRUE(p.painter.stats().used_still_layer);
+  named(root, "card").alpha = 0.5f;
+  draw_and_check(p, root, "the card faded beneath");
+  EXPECT_FALSE(p.painter.stats().used_still_layer);
+  shade.alpha = 0.5f;
+  draw_and_check(p, root, "the shading faded");
+}
+
+// The same screen stays beneath a layer that changes all over for two frames running: from the
+// second on, the screen is drawn once into the still layers and each frame starts from them.
+TEST_F(Render_Test, AScreenStillBeneathAChangingLayerBecomesAStillLayer) {
+  auto& shade = root.add<Rect>(320, 480);
+  shade.fill = Fill::solid({0, 0, 0, 0.2f});
+  p.painter.draw(root);
+  std::vector<bool> from_still;
+  for (int frame = 1; frame <= 4; ++frame) {
+    shade.alpha = 1.0f - 0.1f * static_cast<float>(frame);
+    draw_and_check(p, root, "frame " + std::to_string(frame));
+    from_still.push_back(p.painter.stats().used_still_layer);
+  }
+  EXPECT_EQ(from_still, (std::vector<bool>{false, true, true, true}));
+}
+
+// ---- images ---------------------------------------------------------------------------------
+
+// Images are decoded on the task runner, each file once however many items show it, and the
+// frame waits for them before it draws (this runner does the work only when it is waited for).
+TEST_F(Render_Test, ImagesAreDecodedOnceOnTheTaskRunnerAndWaitedFor) {
+  Waited_Task_Runner tasks;
+  Painting waited(320, 480, resources, images, tasks);
+  auto& again = root.add<Image>("Images/Logo.png", 40, 20);
+  again.position = {10, 440};
+  draw_and_check(waited, root, "first frame");
+  EXPECT_EQ(images.decodes("Images/Logo.png"), 1);
+  EXPECT_EQ(images.decodes("Images/Sheet.png"), 1);
+  EXPECT_GE(tasks.started, 2);
+  again.position.x += 5;
+  draw_and_check(waited, root, "second frame");
+  EXPECT_EQ(images.decodes("Images/Logo.png"), 1);
+}
+
+// The densest variant the screen's scale calls for is decoded, and only that one.
+TEST_F(Render_Test, TheVariantOfTheScreensDensityIsDecoded) {
+  struct Case {
+    int width, height;
+    const char* decoded;
+    const char* not_decoded;
+  };
+  for (const Case& c : {Case{320, 480, "Images/Sheet.png", "Images/Sheet@2x.png"},
+                        Case{640, 960, "Images/Sheet@2x.png", "Images/Sheet.png"}}) {
+    Fake_Images decoder(resources);
+    register_images(decoder);
+    Painting painting(c.width, c.height, resources, decoder, inline_tasks);
+    Group scene;
+    auto& piece = scene.add<Image>("Images/Sheet.png", 30, 15);
+    piece.source = Box{5, 0, 10, 10};
+    draw_and_check(painting, scene, c.decoded);
+    EXPECT_EQ(decoder.decodes(c.decoded), 1) << c.width;
+    EXPECT_EQ(decoder.decodes(c.not_decoded), 0) << c.width;
+  }
+}
+
+// Images that cannot be had are reported once and the frame is drawn without them; a file
+// whose size the decoder cannot read from a header is decoded at once, where it is needed.
+TEST_F(Render_Test, ImagesThatCannotBeHadAreReportedOnce) {
+  struct Case {
+    const char* what;
+    std::function<void(Fake_Images&)> setup;
+    std::vector<std::string> lines;
+    int decodes;
+  };
+  const std::string dir = resources + "/Images/";
+  const Case cases[] = {
+      {"a missing file", [](Fake_Images&) {}, {"Image not found: " + dir + "Odd.png"}, 0},
+      {"a file that cannot be decoded", [](Fake_Images& d) { d.add("Images/Odd.png", 8, 8, 4, false); },
+       {"Image cannot be loaded: " + dir + "Odd.png (not an image)"}, 1},
+      {"a file without a size in its header", [](Fake_Images& d) { d.add("Images/Odd.png", 8, 8, 4, true, false); }, {}, 1},
+  };
+  for (const Case& c : cases) {
+    more_images = c.setup;
+    Fake_Images decoder(resources);
+    register_images(decoder);
+    Capturing_Console console;
+    Painting painting(320, 480, resources, decoder, inline_tasks, &console);
+    auto& odd = root.add<Image>("Images/Odd.png", 40, 40);
+    odd.position = {100, 100};
+    draw_and_check(painting, root, c.what);
+    odd.position.x += 1;
+    painting.painter.draw(root);
+    EXPECT_EQ(console.lines(), c.lines) << c.what;
+    EXPECT_EQ(decoder.decodes("Images/Odd.png"), c.decodes) << c.what;
+    root.release(odd);
+    std::error_code ec;
+    std::filesystem::remove(dir + "Odd.png", ec);
+  }
+}
+
+// ---- texts ----------------------------------------------------------------------------------
+
+// Texts just below the screen (a panel about to slide up) are rendered ahead, at most two a
+// frame, so that the frame that brings them in renders none; one far below is never rendered.
+TEST_F(Render_Test, TextsNearTheScreenAreRenderedAheadAFewAFrame) {
+  p.painter.draw(root);
+  auto& panel = root.add<Group>();
+  panel.position = {0, 510};
+  for (int i = 0; i < 10; ++i) {
+    auto& label = panel.add<Text>("Key " + std::to_string(i), Text_Style{"", 22});
+    label.position = {10 + static_cast<float>(i % 5) * 60, static_cast<float>(i / 5) * 30};
+  }
+  auto& far = panel.add<Text>("Far below", Text_Style{"", 22});
+  far.position = {10, 2000};
+  int ahead = 0;
+  for (int frame = 0; frame < 8; ++frame) {
+    panel.position.x += 1;
+    p.painter.draw(root);
+    EXPECT_LE(p.painter.stats().texts_rendered, 2) << frame;
+    ahead += p.painter.stats().texts_rendered;
+  }
+  EXPECT_EQ(ahead, 10);
+  panel.position.y = 100;
+  draw_and_check(p, root, "the panel on screen");
+  EXPECT_EQ(p.painter.stats().texts_rendered, 0);
+  for (const auto& t : p.text.rendered) EXPECT_NE(t, "Far below");
+}
+
+// Measuring goes through the rasteriser at the device's pixel size; widths are kept.
+TEST_F(Render_Test, DeviceMetricsMeasureAtTheDevicePixelSize) {
+  Fake_Text text;
+  Device_Metrics metrics(text, 2.0f);
+  EXPECT_EQ(metrics.pixel_size(15.3f), 31);
+  EXPECT_FLOAT_EQ(metrics.text_width("", 15, "Año 30"), 6 * 15 / 2.0f);  // 6 code points, 15 px each at 30 px
+  EXPECT_FLOAT_EQ(metrics.line_height("", 16), (32 + 8) / 2.0f);
+}
+
+}  // namespace
