@@ -38,9 +38,10 @@ export const profiles = {
   },
 };
 
-// Starts a browser; `lang` sets the browser's languages. Resolves to {browser, close()}.
-export async function launch({ lang = "en-US" } = {}) {
-  const profile = mkdtempSync(join(tmpdir(), "ampacity-chromium-"));
+// Starts a browser; `lang` sets the browser's languages; `profileDir` a profile folder of the
+// caller's (kept), else a fresh one (removed on close). Resolves to {browser, close()}.
+export async function launch({ lang = "en-US", profileDir = null } = {}) {
+  const profile = profileDir || mkdtempSync(join(tmpdir(), "ampacity-chromium-"));
   const args = [
     "--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
     "--disable-component-update", "--disable-sync", "--disable-extensions", "--disable-default-apps",
@@ -59,7 +60,7 @@ export async function launch({ lang = "en-US" } = {}) {
     browser,
     close: async () => {
       await browser.close().catch(() => {});
-      rmSync(profile, { recursive: true, force: true });
+      if (!profileDir) rmSync(profile, { recursive: true, force: true });
     },
   };
 }

@@ -122,6 +122,75 @@ for (const key of ["phone", "android"]) {
   });
 }
 
+// The settings file as IndexedDB holds it (the documents folder's record), parsed; null when
+// there is none.
+async function storedSettings(page) {
+  const text = await page.evaluate(() => new Promise((resolve, reject) => {
+    const open = indexedDB.open("/documents");
+    open.onerror = () => reject(new Error("IndexedDB cannot be opened"));
+    open.onupgradeneeded = () => {};
+    open.onsuccess = () => {
+      const db = open.result;
+      if (!db.objectStoreNames.contains("FILE_DATA")) return resolve(null);
+      const get = db.transaction("FILE_DATA").objectStore("FILE_DATA").get("/documents/User_Settings.json");
+      get.onsuccess = () => resolve(get.result && get.result.contents ? new TextDecoder().decode(get.result.contents) : null);
+      get.onerror = () => reject(new Error("the record cannot be read"));
+    };
+  }));
+  return text === null ? null : JSON.parse(text);
+}
+
+test(`${profiles.phone.name}: a tab closed, or the browser killed, at any moment after a change leaves a whole settings record`, async () => {
+  const site = await serve(siteDir);
+  const seen = {};
+  try {
+    for (const end of ["close", "kill"]) for (const delay of [0, 3, 10, 100, 400]) {
+      const profileDir = mkdtempSync(join(tmpdir(), "ampacity-chromium-kept-"));
+      try {
+        const first = await launch({ profileDir });
+        try {
+          const page = await openPage(first.browser, profiles.phone);
+          await start(page, site.url);
+          await until("the terms", () => exists(page, "Terms_And_Conditions_Window"));
+          // The touch, and nothing of the driver after it: what keeps the change is the page's
+          // own work after input.
+          await tapWidget(page, "Button_Accept");
+          await sleep(delay);
+          // The tab goes, whatever is under way: closed (the page hears of it), or the whole
+          // browser killed (it hears nothing), as a phone may do to it.
+          if (end === "close") await page.close();
+          else first.browser.process().kill("SIGKILL");
+        } finally {
+          await first.close();
+        }
+        const again = await launch({ profileDir });
+        try {
+          const next = await openPage(again.browser, profiles.phone);
+          await start(next, site.url);
+          await settle(next);
+          const record = await storedSettings(next);
+          expect(record !== null, `${end} after ${delay} ms: no settings record`);
+          for (const key of ["Language", "Measurement", "TC_Accepted", "Temperature"]) {
+            expect(key in record, `${end} after ${delay} ms: the record lacks ${key}: ${JSON.stringify(record)}`);
+          }
+          const s = await state(next);
+          expectEqual(s.settings.TC_Accepted, record.TC_Accepted, `${end} after ${delay} ms: the app's and the record's TC_Accepted`);
+          expectEqual(await exists(next, "Terms_And_Conditions_Window"), !record.TC_Accepted, `${end} after ${delay} ms: the terms shown`);
+          seen[`${end} after ${delay} ms`] = record.TC_Accepted;
+        } finally {
+          await again.close();
+        }
+      } finally {
+        rmSync(profileDir, { recursive: true, force: true });
+      }
+    }
+  } finally {
+    await site.close();
+  }
+  // What was saved 400 ms before the end is kept, however the tab ended.
+  expect(seen["close after 400 ms"] && seen["kill after 400 ms"], `the acceptance was lost: ${JSON.stringify(seen)}`);
+});
+
 test(`${profiles.android.name}: a calculation by real touches shows the right Results`, async () => {
   await withBrowser({}, async ({ browser, site }) => {
     const page = await openPage(browser, profiles.android);
