@@ -314,6 +314,7 @@
   // put there again.
   function armBackKey() {
     if (virtualClock) return;
+    if (history.state && history.state.ampacity === "app") return;  // a reload: in place already
     history.replaceState({ ampacity: "start" }, "");
     history.pushState({ ampacity: "app" }, "");
   }

@@ -326,6 +326,11 @@ test(`${profiles.phone.name}: Escape and the browser's back are the app's back k
     await openCalculator(page);
     await page.goBack({ timeout: 1000 }).catch(() => {});
     await until("the menu after a second back", async () => (await state(page)).current_scene === "Scripts.Main_Menu");
+    // A reload does not pile up history entries.
+    const entries = await page.evaluate(() => history.length);
+    await page.reload({ waitUntil: "load" });
+    await page.waitForFunction(() => window.ampacity && window.ampacity.stats().firstFrameMs !== null);
+    expectEqual(await page.evaluate(() => history.length), entries, "history entries after a reload");
   });
 });
 
