@@ -11,6 +11,10 @@
 
 #include "platform/raster.hpp"
 
+#if defined(RASTER_BENCH_PIXMAN)
+#include <pixman.h>
+#endif
+
 using namespace platform;
 using namespace platform::raster;
 
@@ -30,6 +34,30 @@ double ns_per_pixel(long long pixels, const std::function<void()>& work, int run
   return best / static_cast<double>(pixels);
 }
 
+#if defined(RASTER_BENCH_PIXMAN)
+// The same draws through pixman, for comparison: bilinear OVER of premultiplied a8r8g8b8 (the
+// raster's own pixel layout), each piece cut out as an image of its own with its edges
+// repeated, as draw_image samples it.
+struct Pixman_Draw {
+  pixman_image_t* frame = nullptr;
+  explicit Pixman_Draw(Pixmap& f)
+      : frame(pixman_image_create_bits(PIXMAN_a8r8g8b8, f.width(), f.height(), f.data(), static_cast<int>(f.stride() * 4))) {}
+  ~Pixman_Draw() { pixman_image_unref(frame); }
+  void draw(const Pixmap& src, Irect piece, Irect dst) const {
+    auto* bits = const_cast<std::uint32_t*>(src.row(piece.y) + piece.x);
+    pixman_image_t* image = pixman_image_create_bits(PIXMAN_a8r8g8b8, piece.w, piece.h, bits, static_cast<int>(src.stride() * 4));
+    pixman_transform_t t;
+    pixman_transform_init_scale(&t, pixman_double_to_fixed(static_cast<double>(piece.w) / dst.w),
+                                pixman_double_to_fixed(static_cast<double>(piece.h) / dst.h));
+    pixman_image_set_transform(image, &t);
+    pixman_image_set_filter(image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_set_repeat(image, PIXMAN_REPEAT_PAD);
+    pixman_image_composite32(PIXMAN_OP_OVER, image, nullptr, frame, 0, 0, 0, 0, dst.x, dst.y, dst.w, dst.h);
+    pixman_image_unref(image);
+  }
+};
+#endif
+
 void report(const char* what, double ns) { std::printf("%-58s %6.2f ns/pixel\n", what, ns); }
 
 // The same, with the time of one whole call (or frame) as well.
@@ -46,6 +74,7 @@ Pixmap noise(int w, int h, unsigned seed) {
       const auto v = static_cast<std::uint32_t>(gen());
       p.row(y)[x] = ((1 + (v >> 24) % 254) << 24) | (v & 0xFFFFFFu);
     }
+  premultiply(p);
   return p;
 }
 
@@ -62,11 +91,12 @@ Pixmap discs(int w, int h, int cell) {
       const auto red = static_cast<std::uint32_t>(x * 255 / w), blue = static_cast<std::uint32_t>(y * 255 / h);
       p.row(y)[x] = (alpha << 24) | (red << 16) | (0x80u << 8) | blue;
     }
+  premultiply(p);
   return p;
 }
 
-// Like a line of rendered text: white strokes with anti-aliased rims (alpha only), clear around
-// them, as the text images are.
+// Like a line of rendered text: white strokes with anti-aliased rims (premultiplied white: every
+// channel the alpha), clear around them, as the text images are.
 Pixmap glyphs(int w, int h) {
   Pixmap p(w, h);
   for (int y = 0; y < h; ++y)
@@ -123,7 +153,7 @@ int main() {
   Pixmap frame(frame_w, frame_h, true);
   fill(frame, frame.bounds(), 0xFF204060u);
   const long long frame_pixels = static_cast<long long>(frame_w) * frame_h;
-  std::printf("frame %dx%d\n", frame_w, frame_h);
+  std::printf("frame %dx%d, vector unit %s\n", frame_w, frame_h, vector_unit());
 
   const Color shade{0, 0, 0, 0.5f};
   report("fill_box translucent, whole frame", ns_per_pixel(frame_pixels, [&] {
@@ -170,6 +200,28 @@ int main() {
            for (int i = 0; i < 12; ++i)
              draw_image(frame, caption, caption.bounds(), {100 + (i % 3) * 345, 1200 + (i / 3) * 162, 58, 99}, {}, frame.bounds());
          }), 12 * 58 * 99);
+
+  // A large translucent piece scaled up over most of the frame.
+  const Pixmap big = discs(512, 512, 128);
+  const Irect big_to{40, 200, 1000, 1400};
+  report("draw_image 512x512 -> 1000x1400 (discs)", ns_per_pixel(1000LL * 1400, [&] {
+           draw_image(frame, big, big.bounds(), big_to, {}, frame.bounds());
+         }), 1000LL * 1400);
+#if defined(RASTER_BENCH_PIXMAN)
+  {
+    const Pixman_Draw pixman(frame);
+    report("  pixman: 160x160 -> 135x135 pieces", ns_per_pixel(tiled, [&] {
+             for (int j = 0; j < down; ++j)
+               for (int i = 0; i < across; ++i) pixman.draw(sheet, {((i + j) % 4) * 160, 0, 160, 160}, {i * 135, j * 135, 135, 135});
+           }));
+    report("  pixman: text 61x103 -> 58x99, 12 captions", ns_per_pixel(12 * 58 * 99, [&] {
+             for (int i = 0; i < 12; ++i)
+               pixman.draw(caption, caption.bounds(), {100 + (i % 3) * 345, 1200 + (i / 3) * 162, 58, 99});
+           }), 12 * 58 * 99);
+    report("  pixman: 512x512 -> 1000x1400 (discs)", ns_per_pixel(1000LL * 1400, [&] { pixman.draw(big, big.bounds(), big_to); }),
+           1000LL * 1400);
+  }
+#endif
 
   report("scale() 160x160 -> 135x135", ns_per_pixel(135 * 135 * 40, [&] {
            for (int i = 0; i < 40; ++i) {
@@ -220,6 +272,19 @@ int main() {
              stroke_box(frame, b, 6.75f, 6.75f, line, 1, frame.bounds());
            }
          }), pad.pixels);
+
+  // A decoded sprite sheet made premultiplied, as the decoders do once at start-up (a fresh
+  // copy of the decoded pixels each run, the copy timed alone beside it).
+  {
+    const Pixmap decoded = discs(2048, 2048, 128);
+    Pixmap work(2048, 2048);
+    report("premultiply() 2048x2048 sheet, in place", ns_per_pixel(2048LL * 2048, [&] {
+             copy(work, decoded, work.bounds());
+             premultiply(work);
+           }), 2048LL * 2048);
+    report("  copy() alone, 2048x2048", ns_per_pixel(2048LL * 2048, [&] { copy(work, decoded, work.bounds()); }),
+           2048LL * 2048);
+  }
 
   Pixmap other(frame_w, frame_h, true);
   report("copy(), whole frame", ns_per_pixel(frame_pixels, [&] { copy(other, frame, frame.bounds()); }));

@@ -8,6 +8,12 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
+  # the raster's vector loops (SIMDe's headers), and its ARM64 build run under qemu-user, with
+  # GoogleTest's sources built for that target
+  libsimde-dev g++-aarch64-linux-gnu qemu-user-static googletest
+  # the raster and its exact tests built for WebAssembly, run under node (which needs acorn
+  # for emscripten's optimiser)
+  emscripten nodejs node-acorn
   # engine
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
   nlohmann-json3-dev

@@ -193,13 +193,17 @@ class Conductor_Ampacity : public platform::Scene {
     return item;
   }
 
-  // The scale named by the settings file, or by the in-memory record when the file gives
-  // no record.
+  // The scale named by the settings file, read again each time this screen is built. When the
+  // file gives no record, or when a save has failed (a full or read-only folder) and the file
+  // is behind, the record in memory is the truth while the app runs.
   std::string Read_Temperature() {
-    std::optional<nlohmann::json> record = App_.Store().Load_File(User_Settings::File_Name);
-    if (!record || !record->is_object()) record = App_.Functions().User_Settings_Record();
-    const auto found = record->find(User_Settings::Temperature);
-    if (found != record->end() && found->is_string()) return found->get<std::string>();
+    const std::optional<nlohmann::json> on_file = App_.Store().Load_File(User_Settings::File_Name);
+    const Functions& fn = App_.Functions();
+    const bool file_current = fn.User_Settings_On_File() && on_file && on_file->is_object();
+    const nlohmann::json& record = file_current ? *on_file : fn.User_Settings_Record();
+    if (!record.is_object()) return "";
+    const auto found = record.find(User_Settings::Temperature);
+    if (found != record.end() && found->is_string()) return found->get<std::string>();
     return "";
   }
 

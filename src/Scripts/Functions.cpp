@@ -18,7 +18,7 @@ Functions::Functions(App& app) : App_(app) {
   Close_Current_Window_ = [] {};
 
   // The user settings record, and the language it names.
-  Settings_ = Read_User_Settings_At_Start(App_.Store(), App_.Native().ui_language());
+  Settings_ = Read_User_Settings_At_Start(App_.Store(), App_.Native().ui_language(), &Settings_On_File_);
   Language = &Choose_Language_Table(Settings_);
 
   Build_More_Electrical_Applications();
@@ -41,7 +41,7 @@ void Functions::Call_Close_Current_Window_Hook() {
   if (hook) hook();
 }
 
-void Functions::Save_Settings() { App_.Store().Save_File(User_Settings::File_Name, Settings_); }
+void Functions::Save_Settings() { Settings_On_File_ = App_.Store().Save_File(User_Settings::File_Name, Settings_); }
 
 void Functions::Build_More_Electrical_Applications() {
   auto list = std::make_shared<widgets::List_Record>();

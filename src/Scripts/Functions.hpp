@@ -121,6 +121,9 @@ class Functions {
 
   // The in-memory user settings record, read-only (for the driver's state and for tests).
   const nlohmann::json& User_Settings_Record() const { return Settings_; }
+  // Whether the settings file holds the in-memory record as the app last read or saved it:
+  // false after a save that failed, when the record in memory is ahead of the file.
+  bool User_Settings_On_File() const { return Settings_On_File_; }
 
  private:
   // ---- The close-current-window hook: set by the dialogs, called by the back-key handler ----
@@ -150,6 +153,7 @@ class Functions {
   App& App_;
   std::function<void()> Close_Current_Window_;
   nlohmann::json Settings_ = nlohmann::json::object();
+  bool Settings_On_File_ = false;
   platform::Listener_Id Back_Key_Listener_ = 0;
 
   // ---- State of the open windows, one record per implementation file ----

@@ -7,6 +7,7 @@
 // the settings list from them. OK applies a new language at once (table, apps list,
 // Update_Language, in that order), copies the pending choices into the settings record and
 // saves it, every time; Cancel, the close button and the close-current-window hook drop them.
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -44,9 +45,10 @@ std::optional<int> Saved_Language(const nlohmann::json& record) {
   if (!record.is_object()) return std::nullopt;
   const auto found = record.find(User_Settings::Language);
   if (found == record.end() || !found->is_number()) return std::nullopt;
+  // The range first: converting a number past it (1e19, 1e300) to an integer is undefined.
   const double value = found->get<double>();
-  if (value != static_cast<double>(static_cast<long long>(value))) return std::nullopt;
-  if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) return std::nullopt;
+  if (!(value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max())) return std::nullopt;
+  if (std::trunc(value) != value) return std::nullopt;
   return static_cast<int>(value);
 }
 

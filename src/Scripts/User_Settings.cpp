@@ -63,11 +63,15 @@ nlohmann::json First_Use_Defaults(const std::string& device_ui_language) {
   };
 }
 
-nlohmann::json Read_User_Settings_At_Start(Save_Me& store, const std::string& device_ui_language) {
+nlohmann::json Read_User_Settings_At_Start(Save_Me& store, const std::string& device_ui_language, bool* on_file) {
   std::optional<nlohmann::json> loaded = store.Load_File(User_Settings::File_Name);
-  if (Is_Valid_Settings(loaded)) return std::move(*loaded);
+  if (Is_Valid_Settings(loaded)) {
+    if (on_file != nullptr) *on_file = true;
+    return std::move(*loaded);
+  }
   nlohmann::json defaults = First_Use_Defaults(device_ui_language);
-  store.Save_File(User_Settings::File_Name, defaults);
+  const bool saved = store.Save_File(User_Settings::File_Name, defaults);
+  if (on_file != nullptr) *on_file = saved;
   return defaults;
 }
 

@@ -42,7 +42,10 @@ nlohmann::json First_Use_Defaults(const std::string& device_ui_language);
 // (an absent, empty or damaged file included) is replaced by the first-use defaults, which
 // are saved at once; otherwise the record is returned as read. When the folder can be
 // neither read nor written the defaults are returned all the same, for this run only.
-nlohmann::json Read_User_Settings_At_Start(Save_Me& store, const std::string& device_ui_language);
+// `on_file`, when given, tells whether the file holds the returned record (false when the
+// defaults could not be saved).
+nlohmann::json Read_User_Settings_At_Start(Save_Me& store, const std::string& device_ui_language,
+                                           bool* on_file = nullptr);
 
 // The current language table for a record: the first table whose Number equals the record's
 // `Language`, else the first table (English). A `Language` that is not a whole number, or is

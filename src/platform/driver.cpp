@@ -10,7 +10,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::size_t max_line_bytes = 1 << 20;
 constexpr double max_advance_ms = 3'600'000;  // an hour of frames per command
 
 json fail(const std::string& error) { return {{"ok", false}, {"error", error}}; }
@@ -194,13 +193,38 @@ json Driver::handle(const json& c) {
   return answer;
 }
 
+Line_Status read_command_line(std::istream& in, std::string& line) {
+  line.clear();
+  std::streambuf* buffer = in.rdbuf();
+  if (buffer == nullptr || !in.good()) return Line_Status::end;
+  bool too_long = false;
+  for (;;) {
+    const int c = buffer->sbumpc();
+    if (c == std::char_traits<char>::eof()) {
+      in.setstate(std::ios::eofbit);
+      if (too_long) return Line_Status::too_long;
+      return line.empty() ? Line_Status::end : Line_Status::line;
+    }
+    if (c == '\n') return too_long ? Line_Status::too_long : Line_Status::line;
+    if (too_long) continue;  // the rest of an overlong line is skipped, not kept
+    if (line.size() == max_line_bytes) {
+      too_long = true;
+      line.clear();
+      line.shrink_to_fit();
+      continue;
+    }
+    line.push_back(static_cast<char>(c));
+  }
+}
+
 void Driver::run(std::istream& in, std::ostream& out) {
   std::string line;
-  while (!finished_ && std::getline(in, line)) {
-    if (blank(line)) continue;
+  Line_Status status;
+  while (!finished_ && (status = read_command_line(in, line)) != Line_Status::end) {
+    if (status == Line_Status::line && blank(line)) continue;
     json answer;
     try {
-      answer = handle_line(line);
+      answer = status == Line_Status::too_long ? fail("line too long") : handle_line(line);
     } catch (const std::exception& e) {
       // A fault inside the app while serving a command; the driver keeps going.
       answer = fail(std::string("internal error: ") + e.what());

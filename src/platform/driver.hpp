@@ -2,6 +2,7 @@
 // The protocol is described in docs/driver.md.
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -36,6 +37,16 @@ class Driver_Adapter {
   virtual bool screenshot(const std::string& path, std::string& error) = 0;
   virtual bool exit_requested() = 0;
 };
+
+// The longest command line the driver reads (1 MiB, its newline not counted).
+inline constexpr std::size_t max_line_bytes = 1 << 20;
+
+enum class Line_Status { line, too_long, end };
+
+// Reads the next line of `in` without its newline. A line longer than max_line_bytes is not
+// kept: reading stops holding it at the limit and skips to the next newline, and too_long is
+// answered. `end` when the input has ended with nothing left to read.
+Line_Status read_command_line(std::istream& in, std::string& line);
 
 class Driver {
  public:

@@ -10,18 +10,22 @@
 #include <limits>
 #include <vector>
 
-// SSE2 where the target has it (every x86-64); the plain loops give the same bits and serve
-// elsewhere, or when built with PLATFORM_RASTER_NO_SIMD (their own tests).
-#if defined(__SSE2__) && !defined(PLATFORM_RASTER_NO_SIMD)
-#define PLATFORM_RASTER_SSE2 1
-#include <emmintrin.h>
+// The vector loops are written once, in the 128-bit SSE2 operations, through SIMDe: on x86 they
+// are SSE2 itself, on ARM64 they compile to NEON and on WebAssembly (-msimd128) to its SIMD128,
+// and where a target has none of these to plain code. Every operation they use is an integer
+// one that SIMDe computes exactly, so each target gives the same bits. The plain loops give
+// those bits too; they draw the pixels the vector loops leave over (the ends of rows), and
+// everything when built with PLATFORM_RASTER_NO_SIMD (their own tests).
+#if !defined(PLATFORM_RASTER_NO_SIMD)
+#define PLATFORM_RASTER_SIMD 1
+#include <simde/x86/sse2.h>
 #else
-#define PLATFORM_RASTER_SSE2 0
+#define PLATFORM_RASTER_SIMD 0
 #endif
 // The translucent span blend (a modal shading, the keypad's dim layer: every pixel of such a
-// frame) also has an AVX2 loop, chosen at run time where the processor has it; it computes
-// each lane exactly as the SSE2 loop does.
-#if PLATFORM_RASTER_SSE2 && defined(__GNUC__) && defined(__x86_64__)
+// frame) also has an AVX2 loop on x86-64, chosen at run time where the processor has it; it
+// computes each lane exactly as the 128-bit loop does.
+#if PLATFORM_RASTER_SIMD && defined(__GNUC__) && defined(__x86_64__)
 #define PLATFORM_RASTER_AVX2 1
 #include <immintrin.h>
 #else
@@ -56,121 +60,196 @@ inline std::uint32_t div255(std::uint32_t x) {
   return (x + (x >> 8)) >> 8;
 }
 
+#if PLATFORM_RASTER_SIMD
+// SIMDe 0.7 has no WebAssembly form of these three: it works them out lane by lane through
+// memory, which made the loops that use them 10 to 25 times slower than the plain ones. They
+// are written here with SIMD128's own instructions (the same lanes, so the same bits); the
+// other targets take SIMDe's, which are single instructions (x86) or short runs (NEON).
+inline simde__m128i mullo_epi16(simde__m128i a, simde__m128i b) {
+#if defined(SIMDE_WASM_SIMD128_NATIVE)
+  return simde__m128i_from_wasm_v128(wasm_i16x8_mul(simde__m128i_to_wasm_v128(a), simde__m128i_to_wasm_v128(b)));
+#else
+  return simde_mm_mullo_epi16(a, b);
+#endif
+}
+
+inline simde__m128i mulhi_epu16(simde__m128i a, simde__m128i b) {
+#if defined(SIMDE_WASM_SIMD128_NATIVE)
+  const v128_t x = simde__m128i_to_wasm_v128(a), y = simde__m128i_to_wasm_v128(b);
+  const v128_t lo = wasm_u32x4_extmul_low_u16x8(x, y), hi = wasm_u32x4_extmul_high_u16x8(x, y);
+  return simde__m128i_from_wasm_v128(wasm_i16x8_shuffle(lo, hi, 1, 3, 5, 7, 9, 11, 13, 15));
+#else
+  return simde_mm_mulhi_epu16(a, b);
+#endif
+}
+
+inline int movemask_epi8(simde__m128i a) {
+#if defined(SIMDE_WASM_SIMD128_NATIVE)
+  return static_cast<int>(wasm_i8x16_bitmask(simde__m128i_to_wasm_v128(a)));
+#else
+  return simde_mm_movemask_epi8(a);
+#endif
+}
+#endif
+
 // Sets n pixels to v. Four vector stores a turn: the loop's speed does not then hang on where
 // the compiler happens to place it.
 void store_run(std::uint32_t* p, std::ptrdiff_t n, std::uint32_t v) {
   std::ptrdiff_t i = 0;
-#if PLATFORM_RASTER_SSE2
-  const __m128i vv = _mm_set1_epi32(static_cast<int>(v));
+#if PLATFORM_RASTER_SIMD
+  const simde__m128i vv = simde_mm_set1_epi32(static_cast<int>(v));
   for (; i + 16 <= n; i += 16) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), vv);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i + 4), vv);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i + 8), vv);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i + 12), vv);
+    simde_mm_storeu_si128(reinterpret_cast<simde__m128i*>(p + i), vv);
+    simde_mm_storeu_si128(reinterpret_cast<simde__m128i*>(p + i + 4), vv);
+    simde_mm_storeu_si128(reinterpret_cast<simde__m128i*>(p + i + 8), vv);
+    simde_mm_storeu_si128(reinterpret_cast<simde__m128i*>(p + i + 12), vv);
   }
-  for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), vv);
+  for (; i + 4 <= n; i += 4) simde_mm_storeu_si128(reinterpret_cast<simde__m128i*>(p + i), vv);
 #endif
   for (; i < n; ++i) p[i] = v;
 }
 
 // ---- Blending an image row -------------------------------------------------------------------
 //
-// One source pixel over one destination pixel: the source is tinted first (each channel times
-// the tint's, rounded), then blended with a = its alpha:
-//   colour = (s·a + d·(255 − a)) / 255,  alpha = a + d_alpha·(255 − a) / 255, both rounded.
-// a = 255 gives the source, a = 0 the destination, so the fast paths below give the same bits.
+// Images are premultiplied: each colour channel is already times the pixel's alpha (so no
+// channel exceeds the alpha, and a clear pixel is 0). One source pixel over one destination
+// pixel: the source is tinted first, every channel times the tint made premultiplied itself
+// (t.c·t.a / 255 for a colour channel, t.a for the alpha; rounded), then
+//   out = s + d·(255 − a) / 255 for each of the four channels, rounded,
+// with a the tinted source's alpha. A colour channel above the alpha (a pixel that is not
+// premultiplied) is taken as the alpha, so the sum never exceeds 255 and a pixel of alpha 0
+// changes nothing, whatever its colour. a = 255 gives the source, a = 0 the destination, so the
+// fast paths below give the same bits.
 
-inline std::uint32_t blend_pixel(std::uint32_t d, std::uint32_t s, const Tint& t, bool plain) {
-  std::uint32_t sa = s >> 24, sr = (s >> 16) & 0xFF, sg = (s >> 8) & 0xFF, sb = s & 0xFF;
-  if (!plain) {
-    sr = div255(sr * t.r);
-    sg = div255(sg * t.g);
-    sb = div255(sb * t.b);
-    sa = div255(sa * t.a);
+// The tint's factors for the B, G, R and A channels.
+struct Tint_Factors {
+  std::uint32_t b = 255, g = 255, r = 255, a = 255;
+  explicit Tint_Factors(const Tint& t)
+      : b(div255(std::uint32_t{t.b} * t.a)), g(div255(std::uint32_t{t.g} * t.a)), r(div255(std::uint32_t{t.r} * t.a)), a(t.a) {}
+  std::uint32_t apply(std::uint32_t s) const {
+    return (div255((s >> 24) * a) << 24) | (div255(((s >> 16) & 0xFF) * r) << 16) | (div255(((s >> 8) & 0xFF) * g) << 8) |
+           div255((s & 0xFF) * b);
   }
+};
+
+inline std::uint32_t over(std::uint32_t d, std::uint32_t s) {
+  const std::uint32_t sa = s >> 24;
   if (sa == 0) return d;
-  if (sa == 255) return 0xFF000000u | (sr << 16) | (sg << 8) | sb;
+  if (sa == 255) return s;
   const std::uint32_t k = 255 - sa;
-  const std::uint32_t da = d >> 24, dr = (d >> 16) & 0xFF, dg = (d >> 8) & 0xFF, db = d & 0xFF;
-  const std::uint32_t oa = div255(255 * sa + da * k);
-  const std::uint32_t orr = div255(sr * sa + dr * k);
-  const std::uint32_t og = div255(sg * sa + dg * k);
-  const std::uint32_t ob = div255(sb * sa + db * k);
-  return (oa << 24) | (orr << 16) | (og << 8) | ob;
+  std::uint32_t out = 0;
+  for (int ch = 0; ch < 32; ch += 8) out |= (std::min((s >> ch) & 0xFF, sa) + div255(((d >> ch) & 0xFF) * k)) << ch;
+  return out;
 }
 
-#if PLATFORM_RASTER_SSE2
-inline __m128i div255_epu16(__m128i x) {
-  const __m128i t = _mm_add_epi16(x, _mm_set1_epi16(128));
-  return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+inline std::uint32_t blend_pixel(std::uint32_t d, std::uint32_t s, const Tint_Factors& t, bool plain) {
+  return over(d, plain ? s : t.apply(s));
+}
+
+#if PLATFORM_RASTER_SIMD
+inline simde__m128i div255_epu16(simde__m128i x) {
+  const simde__m128i t = simde_mm_add_epi16(x, simde_mm_set1_epi16(128));
+  return simde_mm_srli_epi16(simde_mm_add_epi16(t, simde_mm_srli_epi16(t, 8)), 8);
 }
 
 // Two pixels as 16-bit channels (B, G, R, A, B, G, R, A): the same arithmetic as blend_pixel.
-inline __m128i blend_two(__m128i s16, __m128i d16, __m128i tint16, bool plain) {
-  if (!plain) s16 = div255_epu16(_mm_mullo_epi16(s16, tint16));
-  const __m128i a16 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
-  const __m128i rgb = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
-  const __m128i full_alpha = _mm_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255);
-  s16 = _mm_or_si128(_mm_and_si128(s16, rgb), full_alpha);
-  const __m128i k16 = _mm_sub_epi16(_mm_set1_epi16(255), a16);
-  const __m128i x = _mm_add_epi16(_mm_mullo_epi16(s16, a16), _mm_mullo_epi16(d16, k16));
-  return div255_epu16(x);
+inline simde__m128i blend_two(simde__m128i s16, simde__m128i d16, simde__m128i tint16, bool plain) {
+  if (!plain) s16 = div255_epu16(mullo_epi16(s16, tint16));
+  const simde__m128i a16 = simde_mm_shufflehi_epi16(simde_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
+  const simde__m128i k16 = simde_mm_sub_epi16(simde_mm_set1_epi16(255), a16);
+  return simde_mm_add_epi16(simde_mm_min_epi16(s16, a16), div255_epu16(mullo_epi16(d16, k16)));
 }
 #endif
 
 // Blends n source pixels over n destination pixels.
 void blend_row(std::uint32_t* d, const std::uint32_t* s, int n, const Tint& t) {
   const bool plain = t.plain();
+  const Tint_Factors f(t);
   int i = 0;
-#if PLATFORM_RASTER_SSE2
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i alpha_bits = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-  const __m128i tint16 = _mm_setr_epi16(t.b, t.g, t.r, t.a, t.b, t.g, t.r, t.a);
+#if PLATFORM_RASTER_SIMD
+  const simde__m128i zero = simde_mm_setzero_si128();
+  const simde__m128i alpha_bits = simde_mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const auto b = static_cast<short>(f.b), g = static_cast<short>(f.g), r = static_cast<short>(f.r), a = static_cast<short>(f.a);
+  const simde__m128i tint16 = simde_mm_setr_epi16(b, g, r, a, b, g, r, a);
   for (; i + 4 <= n; i += 4) {
-    const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    const __m128i sa = _mm_and_si128(sv, alpha_bits);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, zero)) == 0xFFFF) continue;
-    if (plain && _mm_movemask_epi8(_mm_cmpeq_epi32(sa, alpha_bits)) == 0xFFFF) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), sv);
+    const simde__m128i sv = simde_mm_loadu_si128(reinterpret_cast<const simde__m128i*>(s + i));
+    const simde__m128i sa = simde_mm_and_si128(sv, alpha_bits);
+    if (movemask_epi8(simde_mm_cmpeq_epi32(sa, zero)) == 0xFFFF) continue;
+    if (plain && movemask_epi8(simde_mm_cmpeq_epi32(sa, alpha_bits)) == 0xFFFF) {
+      simde_mm_storeu_si128(reinterpret_cast<simde__m128i*>(d + i), sv);
       continue;
     }
-    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-    const __m128i lo = blend_two(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero), tint16, plain);
-    const __m128i hi = blend_two(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero), tint16, plain);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
+    const simde__m128i dv = simde_mm_loadu_si128(reinterpret_cast<const simde__m128i*>(d + i));
+    const simde__m128i lo = blend_two(simde_mm_unpacklo_epi8(sv, zero), simde_mm_unpacklo_epi8(dv, zero), tint16, plain);
+    const simde__m128i hi = blend_two(simde_mm_unpackhi_epi8(sv, zero), simde_mm_unpackhi_epi8(dv, zero), tint16, plain);
+    simde_mm_storeu_si128(reinterpret_cast<simde__m128i*>(d + i), simde_mm_packus_epi16(lo, hi));
   }
 #endif
-  for (; i < n; ++i) d[i] = blend_pixel(d[i], s[i], t, plain);
+  for (; i < n; ++i) d[i] = blend_pixel(d[i], s[i], f, plain);
 }
 
 // Blends n copies of one source pixel over n destination pixels: blend_row's bits, with the
 // tint and the source's share worked out once.
 void blend_colour(std::uint32_t* d, std::uint32_t s, int n, const Tint& t) {
-  if (!t.plain()) {
-    s = (div255((s >> 24) * t.a) << 24) | (div255(((s >> 16) & 0xFF) * t.r) << 16) |
-        (div255(((s >> 8) & 0xFF) * t.g) << 8) | div255((s & 0xFF) * t.b);
-  }
+  if (!t.plain()) s = Tint_Factors(t).apply(s);
   const std::uint32_t sa = s >> 24;
   if (sa == 0 || n <= 0) return;
+  for (int ch = 0; ch < 24; ch += 8) s = (s & ~(0xFFu << ch)) | (std::min((s >> ch) & 0xFF, sa) << ch);
   if (sa == 255) {
     store_run(d, n, s);
     return;
   }
   int i = 0;
-#if PLATFORM_RASTER_SSE2
-  const __m128i zero = _mm_setzero_si128();
-  const auto share = [&](std::uint32_t c) { return static_cast<short>(c * sa); };
-  const short sb = share(s & 0xFF), sg = share((s >> 8) & 0xFF), sr = share((s >> 16) & 0xFF), a = share(255);
-  const __m128i share2 = _mm_setr_epi16(sb, sg, sr, a, sb, sg, sr, a);
-  const __m128i k16 = _mm_set1_epi16(static_cast<short>(255 - sa));
+#if PLATFORM_RASTER_SIMD
+  const simde__m128i zero = simde_mm_setzero_si128();
+  const auto c = [&](int ch) { return static_cast<short>((s >> ch) & 0xFF); };
+  const simde__m128i s16 = simde_mm_setr_epi16(c(0), c(8), c(16), c(24), c(0), c(8), c(16), c(24));
+  const simde__m128i k16 = simde_mm_set1_epi16(static_cast<short>(255 - sa));
   for (; i + 4 <= n; i += 4) {
-    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-    const __m128i lo = div255_epu16(_mm_add_epi16(share2, _mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), k16)));
-    const __m128i hi = div255_epu16(_mm_add_epi16(share2, _mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), k16)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
+    const simde__m128i dv = simde_mm_loadu_si128(reinterpret_cast<const simde__m128i*>(d + i));
+    const simde__m128i lo = simde_mm_add_epi16(s16, div255_epu16(mullo_epi16(simde_mm_unpacklo_epi8(dv, zero), k16)));
+    const simde__m128i hi = simde_mm_add_epi16(s16, div255_epu16(mullo_epi16(simde_mm_unpackhi_epi8(dv, zero), k16)));
+    simde_mm_storeu_si128(reinterpret_cast<simde__m128i*>(d + i), simde_mm_packus_epi16(lo, hi));
   }
 #endif
-  for (; i < n; ++i) d[i] = blend_pixel(d[i], s, Tint{}, true);
+  for (; i < n; ++i) d[i] = over(d[i], s);
+}
+
+// Straight alpha to premultiplied: each colour channel times the alpha / 255, rounded. In
+// place, pixels that stay as they are (opaque or 0) are not written: the pages of an image's
+// empty parts that were never written stay unmapped.
+void premultiply_span(const std::uint32_t* from, std::uint32_t* to, std::ptrdiff_t n) {
+  const bool in_place = from == to;
+  std::ptrdiff_t i = 0;
+#if PLATFORM_RASTER_SIMD
+  const simde__m128i zero = simde_mm_setzero_si128();
+  const simde__m128i alpha_bits = simde_mm_set1_epi32(static_cast<int>(0xFF000000u));
+  // Each pixel's alpha for its colour channels, 255 for its alpha channel.
+  const simde__m128i keep_alpha = simde_mm_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255);
+  const simde__m128i colour = simde_mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
+  const auto premultiplied = [&](simde__m128i p16) {
+    const simde__m128i a16 = simde_mm_shufflehi_epi16(simde_mm_shufflelo_epi16(p16, 0xFF), 0xFF);
+    return div255_epu16(mullo_epi16(p16, simde_mm_or_si128(simde_mm_and_si128(a16, colour), keep_alpha)));
+  };
+  for (; i + 4 <= n; i += 4) {
+    const simde__m128i v = simde_mm_loadu_si128(reinterpret_cast<const simde__m128i*>(from + i));
+    const simde__m128i a = simde_mm_and_si128(v, alpha_bits);
+    if (movemask_epi8(simde_mm_cmpeq_epi32(a, alpha_bits)) == 0xFFFF) {
+      if (!in_place) simde_mm_storeu_si128(reinterpret_cast<simde__m128i*>(to + i), v);
+      continue;
+    }
+    if (in_place && movemask_epi8(simde_mm_cmpeq_epi32(v, zero)) == 0xFFFF) continue;
+    const simde__m128i lo = premultiplied(simde_mm_unpacklo_epi8(v, zero));
+    const simde__m128i hi = premultiplied(simde_mm_unpackhi_epi8(v, zero));
+    simde_mm_storeu_si128(reinterpret_cast<simde__m128i*>(to + i), simde_mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; i < n; ++i) {
+    const std::uint32_t v = from[i], a = v >> 24;
+    const std::uint32_t p =
+        (a << 24) | (div255(((v >> 16) & 0xFF) * a) << 16) | (div255(((v >> 8) & 0xFF) * a) << 8) | div255((v & 0xFF) * a);
+    if (!in_place || p != v) to[i] = p;
+  }
 }
 
 // ---- Scaling ---------------------------------------------------------------------------------
@@ -181,12 +260,10 @@ void blend_colour(std::uint32_t* d, std::uint32_t s, int n, const Tint& t) {
 // clamped to [0, s − 1]; the two source pixels floor(u) and the next (the last one repeated at
 // the edge) are weighted by the fraction rounded to 8 bits (0 to 256).
 //
-// The four texels are interpolated weighted by their alpha, so a clear texel's colour (black,
-// as images are usually saved) never darkens the rim of what it borders:
-//   alpha = Σ w·a / 65536,  colour = Σ w·a·c / Σ w·a  (both rounded half up; clear when Σ w·a = 0)
-// with w the texel's weight_x·weight_y. Where the four alphas are equal this is the plain mix
-// Σ w·c / 65536, which the vector loop computes; the others (rims) take the exact division.
-// A piece of one colour therefore stays exactly that colour at any size.
+// The pixels are premultiplied, so the four texels are mixed as they are, every channel alike:
+//   channel = Σ w·c / 65536, rounded half up,
+// with w the texel's weight_x·weight_y. A clear texel (0) then only fades what it borders
+// and never darkens it, and a piece of one colour stays exactly that colour at any size.
 
 struct Step {
   int i0 = 0, i1 = 0;  // source pixels, relative to the piece (equal when only one counts)
@@ -205,28 +282,8 @@ Step step_of(long long i, int s, int d) {
   return st;
 }
 
-// The alpha-weighted sample of four texels of unequal alphas.
-std::uint32_t weighted_sample(const std::uint32_t* r0, const std::uint32_t* r1, const Step& sx, const Step& sy) {
-  const std::uint32_t t[4] = {r0[sx.i0], r0[sx.i1], r1[sx.i0], r1[sx.i1]};
-  const auto wx1 = static_cast<std::uint32_t>(sx.w), wx0 = 256 - wx1;
-  const auto wy1 = static_cast<std::uint32_t>(sy.w), wy0 = 256 - wy1;
-  const std::uint32_t w[4] = {wx0 * wy0, wx1 * wy0, wx0 * wy1, wx1 * wy1};
-  std::uint64_t sum_a = 0, sum_c[3] = {0, 0, 0};
-  for (int k = 0; k < 4; ++k) {
-    const std::uint64_t wa = static_cast<std::uint64_t>(w[k]) * (t[k] >> 24);
-    sum_a += wa;
-    for (int ch = 0; ch < 3; ++ch) sum_c[ch] += wa * ((t[k] >> (8 * ch)) & 0xFF);
-  }
-  if (sum_a == 0) return 0;
-  std::uint32_t out = static_cast<std::uint32_t>((sum_a + 32768) >> 16) << 24;
-  for (int ch = 0; ch < 3; ++ch) out |= static_cast<std::uint32_t>((2 * sum_c[ch] + sum_a) / (2 * sum_a)) << (8 * ch);
-  return out;
-}
-
 // One sample of texel columns sx.i0, sx.i1 in rows r0, r1: the bits the Sampler gives.
 std::uint32_t sample_at(const std::uint32_t* r0, const std::uint32_t* r1, const Step& sx, const Step& sy) {
-  const std::uint32_t a = r0[sx.i0] >> 24;
-  if ((r0[sx.i1] >> 24) != a || (r1[sx.i0] >> 24) != a || (r1[sx.i1] >> 24) != a) return weighted_sample(r0, r1, sx, sy);
   const auto wx1 = static_cast<std::uint32_t>(sx.w), wx0 = 256 - wx1;
   const auto wy1 = static_cast<std::uint32_t>(sy.w), wy0 = 256 - wy1;
   std::uint32_t out = 0;
@@ -248,8 +305,7 @@ class Sampler {
     span0_ = cols_.front().i0;
     span1_ = cols_.back().i1 + 1;
     vert_.resize(static_cast<std::size_t>(span1_ - span0_) * 4);
-    alpha_.resize(static_cast<std::size_t>(span1_ - span0_));
-#if PLATFORM_RASTER_SSE2
+#if PLATFORM_RASTER_SIMD
     weights_.resize(static_cast<std::size_t>(n) * 8);
     for (std::size_t k = 0; k < cols_.size(); ++k) {
       const auto w = static_cast<std::int16_t>(cols_[k].w);
@@ -272,79 +328,72 @@ class Sampler {
 
  private:
   // Channels of source columns [span0, span1) mixed between the two rows, with 8 fractional
-  // bits, and each column's alpha when both rows have the same (else −1).
+  // bits.
   void vertical() {
     const auto* a = reinterpret_cast<const std::uint8_t*>(r0_ + span0_);
     const auto* b = reinterpret_cast<const std::uint8_t*>(r1_ + span0_);
-    const int columns = span1_ - span0_, bytes = columns * 4;
-    for (int k = 0; k < columns; ++k) {
-      const std::uint32_t a0 = r0_[span0_ + k] >> 24, a1 = r1_[span0_ + k] >> 24;
-      alpha_[static_cast<std::size_t>(k)] = a0 == a1 ? static_cast<std::int16_t>(a0) : std::int16_t{-1};
-    }
+    const int bytes = (span1_ - span0_) * 4;
     std::uint16_t* v = vert_.data();
     const auto w1 = static_cast<std::uint16_t>(sy_.w), w0 = static_cast<std::uint16_t>(256 - sy_.w);
     int i = 0;
-#if PLATFORM_RASTER_SSE2
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i k0 = _mm_set1_epi16(static_cast<short>(w0)), k1 = _mm_set1_epi16(static_cast<short>(w1));
+#if PLATFORM_RASTER_SIMD
+    const simde__m128i zero = simde_mm_setzero_si128();
+    const simde__m128i k0 = simde_mm_set1_epi16(static_cast<short>(w0)), k1 = simde_mm_set1_epi16(static_cast<short>(w1));
     if (sy_.w == 0) {
       for (; i + 16 <= bytes; i += 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(v + i), _mm_unpacklo_epi8(zero, x));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(v + i + 8), _mm_unpackhi_epi8(zero, x));
+        const simde__m128i x = simde_mm_loadu_si128(reinterpret_cast<const simde__m128i*>(a + i));
+        simde_mm_storeu_si128(reinterpret_cast<simde__m128i*>(v + i), simde_mm_unpacklo_epi8(zero, x));
+        simde_mm_storeu_si128(reinterpret_cast<simde__m128i*>(v + i + 8), simde_mm_unpackhi_epi8(zero, x));
       }
     } else {
       for (; i + 16 <= bytes; i += 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
-        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-        const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(x, zero), k0),
-                                         _mm_mullo_epi16(_mm_unpacklo_epi8(y, zero), k1));
-        const __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(x, zero), k0),
-                                         _mm_mullo_epi16(_mm_unpackhi_epi8(y, zero), k1));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(v + i), lo);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(v + i + 8), hi);
+        const simde__m128i x = simde_mm_loadu_si128(reinterpret_cast<const simde__m128i*>(a + i));
+        const simde__m128i y = simde_mm_loadu_si128(reinterpret_cast<const simde__m128i*>(b + i));
+        const simde__m128i lo = simde_mm_add_epi16(mullo_epi16(simde_mm_unpacklo_epi8(x, zero), k0),
+                                         mullo_epi16(simde_mm_unpacklo_epi8(y, zero), k1));
+        const simde__m128i hi = simde_mm_add_epi16(mullo_epi16(simde_mm_unpackhi_epi8(x, zero), k0),
+                                         mullo_epi16(simde_mm_unpackhi_epi8(y, zero), k1));
+        simde_mm_storeu_si128(reinterpret_cast<simde__m128i*>(v + i), lo);
+        simde_mm_storeu_si128(reinterpret_cast<simde__m128i*>(v + i + 8), hi);
       }
     }
 #endif
     for (; i < bytes; ++i) v[i] = static_cast<std::uint16_t>(a[i] * w0 + b[i] * w1);
   }
 
-  // Whether the texels of a column pair all have one alpha.
-  bool even(const Step& c) const {
-    const std::int16_t a = alpha_[static_cast<std::size_t>(c.i0 - span0_)];
-    return a >= 0 && a == alpha_[static_cast<std::size_t>(c.i1 - span0_)];
-  }
-
   // Mixes the vertical results between neighbouring columns into 8-bit samples.
   void horizontal(std::uint32_t* out) const {
     const std::uint16_t* v = vert_.data();
-#if PLATFORM_RASTER_SSE2
-    const __m128i half = _mm_set1_epi32(32768);
+    int k = 0;
+#if PLATFORM_RASTER_SIMD
+    // Four samples a turn: each one's channels as 32-bit sums v0·(256 − w) + v1·w, then the
+    // four packed down to bytes together.
+    const simde__m128i half = simde_mm_set1_epi32(32768);
+    const auto mix = [&](int at) {
+      const Step& c = cols_[static_cast<std::size_t>(at)];
+      const simde__m128i v0 = simde_mm_loadl_epi64(reinterpret_cast<const simde__m128i*>(v + (c.i0 - span0_) * 4));
+      const simde__m128i v1 = simde_mm_loadl_epi64(reinterpret_cast<const simde__m128i*>(v + (c.i1 - span0_) * 4));
+      const simde__m128i vv = simde_mm_unpacklo_epi64(v0, v1);
+      const simde__m128i ww = simde_mm_loadu_si128(reinterpret_cast<const simde__m128i*>(weights_.data() + at * 8));
+      const simde__m128i lo = mullo_epi16(vv, ww), hi = mulhi_epu16(vv, ww);
+      const simde__m128i sum =
+          simde_mm_add_epi32(simde_mm_add_epi32(simde_mm_unpacklo_epi16(lo, hi), simde_mm_unpackhi_epi16(lo, hi)), half);
+      return simde_mm_srli_epi32(sum, 16);
+    };
+    for (; k + 4 <= n_; k += 4) {
+      const simde__m128i ab = simde_mm_packs_epi32(mix(k), mix(k + 1));
+      const simde__m128i cd = simde_mm_packs_epi32(mix(k + 2), mix(k + 3));
+      simde_mm_storeu_si128(reinterpret_cast<simde__m128i*>(out + k), simde_mm_packus_epi16(ab, cd));
+    }
 #endif
-    for (int k = 0; k < n_; ++k) {
+    for (; k < n_; ++k) {
       const Step& c = cols_[static_cast<std::size_t>(k)];
-      if (!even(c)) {
-        out[k] = weighted_sample(r0_, r1_, c, sy_);
-        continue;
-      }
-#if PLATFORM_RASTER_SSE2
-      const __m128i v0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + (c.i0 - span0_) * 4));
-      const __m128i v1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + (c.i1 - span0_) * 4));
-      const __m128i vv = _mm_unpacklo_epi64(v0, v1);
-      const __m128i ww = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights_.data() + k * 8));
-      const __m128i lo = _mm_mullo_epi16(vv, ww), hi = _mm_mulhi_epu16(vv, ww);
-      __m128i sum = _mm_add_epi32(_mm_add_epi32(_mm_unpacklo_epi16(lo, hi), _mm_unpackhi_epi16(lo, hi)), half);
-      sum = _mm_srli_epi32(sum, 16);
-      sum = _mm_packs_epi32(sum, sum);
-      out[k] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum)));
-#else
       const std::uint16_t* p0 = v + (c.i0 - span0_) * 4;
       const std::uint16_t* p1 = v + (c.i1 - span0_) * 4;
       const auto w1 = static_cast<std::uint32_t>(c.w), w0 = 256 - w1;
       std::uint32_t px = 0;
       for (int ch = 0; ch < 4; ++ch) px |= ((p0[ch] * w0 + p1[ch] * w1 + 32768) >> 16) << (8 * ch);
       out[k] = px;
-#endif
     }
   }
 
@@ -357,8 +406,7 @@ class Sampler {
   const std::uint32_t* r0_ = nullptr;
   const std::uint32_t* r1_ = nullptr;
   std::vector<std::uint16_t> vert_;
-  std::vector<std::int16_t> alpha_;  // per column of the span: the rows' common alpha, or −1
-#if PLATFORM_RASTER_SSE2
+#if PLATFORM_RASTER_SIMD
   std::vector<std::int16_t> weights_;  // per column: 256 − w four times, then w four times
 #endif
 };
@@ -474,7 +522,7 @@ __attribute__((target("avx2"))) std::ptrdiff_t span_blend_copy_avx2(const std::u
   std::ptrdiff_t i = 0;
   for (; i + 8 <= n; i += 8) {
     const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i));
-    // Lane by lane the SSE2 loop's steps: unpacking under zeros gives d·256.
+    // Lane by lane the 128-bit loop's steps: unpacking under zeros gives d·256.
     const __m256i lo = _mm256_srli_epi16(_mm256_adds_epu16(_mm256_mulhi_epu16(_mm256_unpacklo_epi8(zero, d), kv), sv), 8);
     const __m256i hi = _mm256_srli_epi16(_mm256_adds_epu16(_mm256_mulhi_epu16(_mm256_unpackhi_epi8(zero, d), kv), sv), 8);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), _mm256_packus_epi16(lo, hi));
@@ -514,18 +562,18 @@ class Span_Blend {
 #if PLATFORM_RASTER_AVX2
     if (has_avx2()) i = span_blend_copy_avx2(from, p, n, k, s_);
 #endif
-#if PLATFORM_RASTER_SSE2
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i kv = _mm_set1_epi16(static_cast<short>(k));
-    const __m128i sv = _mm_setr_epi16(static_cast<short>(s_[0]), static_cast<short>(s_[1]), static_cast<short>(s_[2]),
+#if PLATFORM_RASTER_SIMD
+    const simde__m128i zero = simde_mm_setzero_si128();
+    const simde__m128i kv = simde_mm_set1_epi16(static_cast<short>(k));
+    const simde__m128i sv = simde_mm_setr_epi16(static_cast<short>(s_[0]), static_cast<short>(s_[1]), static_cast<short>(s_[2]),
                                       static_cast<short>(s_[3]), static_cast<short>(s_[0]), static_cast<short>(s_[1]),
                                       static_cast<short>(s_[2]), static_cast<short>(s_[3]));
     for (; i + 4 <= n; i += 4) {
-      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+      const simde__m128i d = simde_mm_loadu_si128(reinterpret_cast<const simde__m128i*>(from + i));
       // Unpacking under zeros puts each channel in the high byte: d·256.
-      const __m128i lo = _mm_srli_epi16(_mm_adds_epu16(_mm_mulhi_epu16(_mm_unpacklo_epi8(zero, d), kv), sv), 8);
-      const __m128i hi = _mm_srli_epi16(_mm_adds_epu16(_mm_mulhi_epu16(_mm_unpackhi_epi8(zero, d), kv), sv), 8);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), _mm_packus_epi16(lo, hi));
+      const simde__m128i lo = simde_mm_srli_epi16(simde_mm_adds_epu16(mulhi_epu16(simde_mm_unpacklo_epi8(zero, d), kv), sv), 8);
+      const simde__m128i hi = simde_mm_srli_epi16(simde_mm_adds_epu16(mulhi_epu16(simde_mm_unpackhi_epi8(zero, d), kv), sv), 8);
+      simde_mm_storeu_si128(reinterpret_cast<simde__m128i*>(p + i), simde_mm_packus_epi16(lo, hi));
     }
 #endif
     for (; i < n; ++i) {
@@ -553,6 +601,21 @@ int ceil_px(float v) { return static_cast<int>(std::clamp(std::ceil(v), -1073741
 bool same_color(const Color& a, const Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
 
 }  // namespace
+
+const char* vector_unit() {
+#if PLATFORM_RASTER_AVX2
+  if (has_avx2()) return "SSE2+AVX2";
+#endif
+#if PLATFORM_RASTER_SIMD && defined(SIMDE_X86_SSE2_NATIVE)
+  return "SSE2";
+#elif PLATFORM_RASTER_SIMD && defined(SIMDE_ARM_NEON_A64V8_NATIVE)
+  return "NEON";
+#elif PLATFORM_RASTER_SIMD && defined(SIMDE_WASM_SIMD128_NATIVE)
+  return "SIMD128";
+#else
+  return "none";
+#endif
+}
 
 // ---- Rectangles ------------------------------------------------------------------------------
 
@@ -691,6 +754,14 @@ void copy(Pixmap& dst, const Pixmap& src, Irect area) {
 }
 
 // ---- Images ----------------------------------------------------------------------------------
+
+void premultiply(const std::uint32_t* from, std::uint32_t* to, std::ptrdiff_t n) {
+  if (n > 0) premultiply_span(from, to, n);
+}
+
+void premultiply(Pixmap& image) {
+  for (int y = 0; y < image.height(); ++y) premultiply_span(image.row(y), image.row(y), image.width());
+}
 
 // A piece reaching outside its image is first cut to the image.
 void draw_image(Pixmap& dst, const Pixmap& src, Irect src_rect, Irect dst_rect, Tint tint, Irect clip) {

@@ -1,7 +1,10 @@
 // Software drawing into 32-bit pixel buffers: the backend's whole frame is made of these calls.
 //
 // Pixels are ARGB8888 as a 32-bit value (0xAARRGGBB; on a little-endian machine the bytes in
-// memory are B, G, R, A), straight (not premultiplied) alpha.
+// memory are B, G, R, A), premultiplied: each colour channel is already times the alpha / 255,
+// so none exceeds the alpha and a clear pixel is 0. Images decoded with straight alpha are made
+// premultiplied with premultiply() before they are drawn. (An opaque pixel is the same both
+// ways, so a frame, which is opaque, is the picture as it shows.)
 //
 // Every call takes a clip, and a pixel's value never depends on it: drawing a shape or an image
 // with a clip gives, inside the clip, exactly the pixels the same call gives without it. The
@@ -14,6 +17,11 @@
 #include "platform/geometry.hpp"
 
 namespace platform::raster {
+
+// The vector instructions the raster's loops were compiled to: "SSE2" (with an AVX2 loop chosen
+// at run time where the processor has it: "SSE2+AVX2"), "NEON", "SIMD128" (WebAssembly), or
+// "none" (plain loops, or SIMDe's portable code on another target).
+const char* vector_unit();
 
 // A rectangle of whole pixels.
 struct Irect {
@@ -70,12 +78,19 @@ class Pixmap {
   bool mapped_ = false;
 };
 
-// A colour multiplier applied to an image's pixels: each channel times c / 255 (rounded), the
-// alpha also times `a` / 255.
+// A colour multiplier applied to an image's pixels, as the straight colour (r, g, b) at alpha
+// `a`: each colour channel times r·a / 255² (the tint premultiplied), the alpha times a / 255,
+// each rounded.
 struct Tint {
   std::uint8_t r = 255, g = 255, b = 255, a = 255;
   bool plain() const { return r == 255 && g == 255 && b == 255 && a == 255; }
 };
+
+// Straight alpha to premultiplied: n pixels read from `from` and written to `to` (the same
+// pixels, or ones that do not overlap), each colour channel times the alpha / 255, rounded.
+void premultiply(const std::uint32_t* from, std::uint32_t* to, std::ptrdiff_t n);
+// The same over a whole pixmap, in place.
+void premultiply(Pixmap& image);
 
 // Sets every pixel of `area` (within the pixmap) to `argb`.
 void fill(Pixmap& dst, Irect area, std::uint32_t argb);
@@ -84,10 +99,11 @@ void copy(Pixmap& dst, const Pixmap& src, Irect area);
 
 // Blends the piece `src_rect` of `src` onto the rectangle `dst_rect` of `dst`, tinted, drawing
 // only inside `clip` (and the pixmap). When the sizes differ the piece is scaled with bilinear
-// filtering; samples never reach outside `src_rect` (the edge pixels of the piece are
-// repeated), so neighbouring pieces of a sprite sheet never bleed in. Equal sizes copy pixel
-// for pixel. Blending: out = src·a + dst·(1 − a) per colour channel, out alpha = a + dst
-// alpha·(1 − a), with a = source alpha × tint alpha, all rounded to the nearest 8-bit value.
+// filtering of the premultiplied pixels; samples never reach outside `src_rect` (the edge
+// pixels of the piece are repeated), so neighbouring pieces of a sprite sheet never bleed in.
+// Equal sizes copy pixel for pixel. Blending (source over): out = src + dst·(1 − a) for each
+// of the four channels, with src the tinted source and a its alpha, rounded to the nearest
+// 8-bit value. A source colour channel above its alpha counts as the alpha.
 void draw_image(Pixmap& dst, const Pixmap& src, Irect src_rect, Irect dst_rect, Tint tint, Irect clip);
 
 // The samples draw_image takes when it scales `src_rect` to w × h, as a new w × h pixmap

@@ -18,6 +18,10 @@ void Recording_Analytics::start(const std::string& application_key) {
 }
 
 void Recording_Analytics::log_event(const std::string& name) {
+  if (events_.size() >= max_events) {
+    events_.erase(events_.begin());
+    ++dropped_;
+  }
   events_.push_back(name);
   if (console_) console_->line("Analytics: event " + name);
 }

@@ -43,13 +43,18 @@ class Recording_Analytics : public Analytics {
 
   bool started() const { return started_; }
   const std::string& key() const { return key_; }
+  // The latest events, oldest first: at most max_events, so that a long run's memory stays
+  // bounded; dropped() counts the older ones let go.
   const std::vector<std::string>& events() const { return events_; }
+  std::size_t dropped() const { return dropped_; }
+  static constexpr std::size_t max_events = 1000;
 
  private:
   Console* console_;
   bool started_ = false;
   std::string key_;
   std::vector<std::string> events_;
+  std::size_t dropped_ = 0;
 };
 
 // Records every request in order and performs none. The answers about the device are

@@ -215,6 +215,61 @@ def main():
                       "ends when its parent dies: %s" % [p for p in family if not gone(p)])
         keeper.stdin.close()
 
+        # Confinement: the view loads only the pages of its own folder; a web link elsewhere
+        # is handed to the app ("open ADDRESS"), downloads and new windows are refused.
+        trials = pathlib.Path(home) / "trial-pages"
+        trials.mkdir()
+        (pathlib.Path(home) / "elsewhere").mkdir()
+        (pathlib.Path(home) / "elsewhere" / "page.html").write_text("<p>elsewhere</p>")
+        downloads = pathlib.Path(home) / "Downloads"
+        downloads.mkdir()
+        (downloads / "victim.txt").write_text("keep me")
+        (trials / "payload.txt").write_text("downloaded")
+        (trials / "payload.bin").write_bytes(b"\x00\x01binary")
+        script = "<html><body><a id='a' href='%s'%s>x</a><script>window.onload = function () {" \
+                 " setTimeout(function () { %s }, 50); };</script></body></html>"
+        trial_pages = {
+            "away.html": script % ("https://elsewhere.example/page", "",
+                                   "document.getElementById('a').click();"),
+            "outside.html": script % ("../elsewhere/page.html", "",
+                                      "document.getElementById('a').click();"),
+            "download.html": script % ("payload.txt", " download='victim.txt'",
+                                       "document.getElementById('a').click();"),
+            "binary.html": script % ("payload.bin", "", "location.href = 'payload.bin';"),
+            "popup.html": script % ("https://elsewhere.example/popup", " target='_blank'",
+                                    "window.open('https://elsewhere.example/opened');"
+                                    " document.getElementById('a').click();"),
+        }
+        for name, text in trial_pages.items():
+            (trials / name).write_text(text)
+        # A download link to a text file of the folder shows that file instead.
+        expected_lines = {"away.html": ["loaded", "open https://elsewhere.example/page"],
+                          "download.html": ["loaded", "loaded"]}
+        for name in trial_pages:
+            proc = start(trials / name, (0, 0, 300, 300))
+            said = []
+            deadline = time.monotonic() + 3
+            while time.monotonic() < deadline:
+                line = read_line(proc, max(0.05, deadline - time.monotonic()))
+                if line is None:
+                    break
+                said.append(line)
+            proc.stdin.write(b"quit\n")
+            proc.stdin.flush()
+            proc.wait(timeout=WAIT_SECONDS)
+            want = expected_lines.get(name, ["loaded"])
+            checks.expect(said == want, "%s: the helper says %s, got %s" % (name, want, said))
+        checks.expect((downloads / "victim.txt").read_text() == "keep me",
+                      "a download named like an existing file leaves that file alone")
+        stray = sorted(str(p.relative_to(home)) for p in pathlib.Path(home).rglob("*")
+                       if p.is_file() and "payload" not in p.name and p.name not in
+                       ("victim.txt", "page.html") and not str(p.relative_to(home)).startswith(
+                           ("trial-pages", ".cache", ".local", ".config")))
+        checks.expect(stray == [], "no download written: %s" % stray)
+        downloaded = [str(p) for p in pathlib.Path(home).rglob("*")
+                      if p.is_file() and p.parent != trials and p.name.startswith("payload")]
+        checks.expect(downloaded == [], "no download written: %s" % downloaded)
+
         # The page's cookies, cache and storage stay in memory.
         kept = [str(p) for p in pathlib.Path(home).rglob("*") if "ampacity-webview" in p.name]
         checks.expect(kept == [], "nothing kept on disk: %s" % kept)

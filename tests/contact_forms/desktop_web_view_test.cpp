@@ -110,6 +110,36 @@ class Desktop_Web_View_Test : public ::testing::Test {
   platform::sdl::Sdl_Window_System windows_;  // SDL's queue, timer and ticks, as the app's loop has them
 };
 
+// A web link that leads away from the contact pages reaches the system's browser through the
+// app; an address that is not a web address, and an overlong helper line, are refused with a
+// console line.
+TEST_F(Desktop_Web_View_Test, LinksTheHelperDoesNotFollowGoToTheBrowserAndBadLinesAreRefused) {
+  fs::create_directories(dir_ / "xdg");
+  const fs::path opener = dir_ / "xdg" / "xdg-open";
+  std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << (dir_ / "opened").string() << "'\n";
+  fs::permissions(opener, fs::perms::owner_all);
+  ::setenv("PATH", (dir_ / "xdg").c_str(), 1);
+  helper("echo loaded; echo 'open https://elsewhere.example/page'; echo 'open file:///etc/passwd'; "
+         "/usr/bin/head -c 100000 /dev/zero | /usr/bin/tr '\\0' x; echo; echo done > \"$DIR/said\"; exec /bin/sleep 60");
+  platform::Capturing_Console console;
+  Desktop_Native_Services native(console, windows_, options());
+  native.show_web_view("Contact_Forms/Page.html", {30, 50, 260, 340});
+  auto has_line = [&](const std::string& text) {
+    for (const std::string& line : console.lines()) {
+      if (line == text) return true;
+    }
+    return false;
+  };
+  run_wakes(native, [&] { return fs::exists(dir_ / "said") && has_line("Opening https://elsewhere.example/page") &&
+                                 read_lines(dir_ / "opened").size() == 1; });
+  run_wakes(native, [&] { return has_line("Web view: 1 line(s) of the helper longer than 65536 bytes dropped"); });
+  EXPECT_TRUE(has_line("Opening https://elsewhere.example/page"));
+  EXPECT_TRUE(has_line("Not opened, not a web address: file:///etc/passwd"));
+  EXPECT_TRUE(has_line("Web view: 1 line(s) of the helper longer than 65536 bytes dropped"));
+  EXPECT_EQ(read_lines(dir_ / "opened"), std::vector<std::string>{"https://elsewhere.example/page"});
+  native.remove_web_view();
+}
+
 TEST_F(Desktop_Web_View_Test, AnIdleLoopIsWokenAndAHelperWithoutALoadFallsBackToTheBrowserAfterFiveSeconds) {
   helper("exec /bin/sleep 60");
   platform::Capturing_Console console;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -188,6 +189,29 @@ TEST_F(Web_View_Process_Test, ALineSplitAcrossReadsCountsOnceWhole) {
   EXPECT_EQ(view.load_time_ms(), 20);
 }
 
+// Output without a newline was kept without limit and scanned again on every read, in a loop
+// that returned only when the helper paused: 200 MB froze the window for 8 s. Now each poll
+// reads a bounded amount and returns, and an overlong line is dropped up to its newline.
+TEST_F(Web_View_Process_Test, EndlessOutputWithoutNewlineIsBoundedAndReadInSteps) {
+  Web_View_Process view;
+  ASSERT_TRUE(view.start(helper("flood", "head -c 8000000 /dev/zero | tr '\\0' x; printf '\\nopen https://a.example/\\nloaded\\n'; "
+                                         "cat >/dev/null"),
+                         "/p.html", {0, 0, 10, 10}, 0));
+  int polls = 0;
+  std::size_t most_buffered = 0;
+  Web_View_State state = Web_View_State::Starting;
+  while (state == Web_View_State::Starting && polls < 100000) {
+    state = poll_after_output(view, 1);  // a constant clock: no load timeout
+    most_buffered = std::max(most_buffered, view.buffered_bytes());
+    ++polls;
+  }
+  EXPECT_EQ(state, Web_View_State::Loaded);
+  EXPECT_LE(most_buffered, Web_View_Process::Longest_Line_Bytes);
+  EXPECT_GE(polls, static_cast<int>(8000000 / Web_View_Process::Poll_Read_Bytes)) << "each poll reads a bounded amount";
+  EXPECT_EQ(view.take_dropped_lines(), 1);
+  EXPECT_EQ(view.take_open_requests(), std::vector<std::string>{"https://a.example/"});
+}
+
 TEST_F(Web_View_Process_Test, AfterTheLoadLaterReportsAndTheTimeoutChangeNothing) {
   Web_View_Process view;
   ASSERT_TRUE(view.start(
@@ -315,6 +339,29 @@ TEST_F(Web_View_Process_Test, OpensThePageWithXdgOpenAsOneArgumentWithoutAShell)
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(read_file(dir_ / "opened"), "1\n" + target + "\n");
   EXPECT_FALSE(fs::exists(dir_ / "pwned"));
+}
+
+// An empty PATH entry (or a relative one) made the app run ./xdg-open from the working folder.
+TEST_F(Web_View_Process_Test, OnlyAbsolutePathEntriesAreSearched) {
+  helper("xdg-open", "touch \"$DIR/ran\"");
+  fs::create_directory(dir_ / "rel");
+  helper("rel/xdg-open", "touch \"$DIR/ran\"");
+  const fs::path empty = dir_ / "empty";
+  fs::create_directory(empty);
+  const fs::path before = fs::current_path();
+  fs::current_path(dir_);
+  for (const std::string& path : {std::string(":") + empty.string(), empty.string() + ":", empty.string() + "::",
+                                 std::string("rel:") + empty.string(), std::string(".:") + empty.string(),
+                                 std::string("")}) {
+    SCOPED_TRACE(path);
+    Path_Override override_path(path);
+    std::string why;
+    EXPECT_EQ(platform::desktop::find_in_path("xdg-open"), std::nullopt);
+    EXPECT_EQ(platform::desktop::open_with_xdg_open("/p.html", &why), std::nullopt);
+    EXPECT_EQ(why, "xdg-open is not installed");
+  }
+  fs::current_path(before);
+  EXPECT_FALSE(fs::exists(dir_ / "ran"));
 }
 
 TEST_F(Web_View_Process_Test, SaysSoWhenXdgOpenIsNotInstalled) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,7 +32,8 @@ std::string Read_File(const std::string& Path) {
 }
 
 // Runs the tool with the arguments, its output streams caught in two files (standard output
-// into Out_Target instead when one is given).
+// into Out_Target instead when one is given: an existing file or device, opened as it is and
+// never created).
 Run_Result Run_Tool(const std::vector<std::string>& Arguments, const std::string& Out_Target = "") {
   const std::string Base = testing::TempDir() + "ampacity_size_" + std::to_string(getpid());
   const std::string Out_Path = Out_Target.empty() ? Base + ".out" : Out_Target;
@@ -44,7 +46,8 @@ Run_Result Run_Tool(const std::vector<std::string>& Arguments, const std::string
 
   const pid_t Child = fork();
   if (Child == 0) {
-    const int Out = open(Out_Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int Out = Out_Target.empty() ? open(Out_Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)
+                                       : open(Out_Path.c_str(), O_WRONLY);
     const int Err = open(Err_Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (Out < 0 || Err < 0 || dup2(Out, 1) < 0 || dup2(Err, 2) < 0) _exit(127);
     execv(Argv[0], Argv.data());
@@ -264,7 +267,12 @@ TEST(Ampacity_Size, HelpAndVersion) {
 
 TEST(Ampacity_Size, AnAnswerThatCannotBeWrittenOutIsAFailure) {
   // /dev/full refuses every write: neither a result, the help nor a JSON failure answer may
-  // end with the status of its success.
+  // end with the status of its success. Where it is missing or is not the device, nothing is
+  // made in its place.
+  struct stat Device {};
+  if (stat("/dev/full", &Device) != 0 || !S_ISCHR(Device.st_mode)) {
+    GTEST_SKIP() << "/dev/full is not a character device here";
+  }
   const std::vector<std::vector<std::string>> Cases = {
       {"--material", "copper", "--rating", "60", "--current", "45"},
       {"--help"},

@@ -3,7 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <filesystem>
+#include <functional>
+#include <iterator>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -15,6 +24,67 @@
 namespace {
 
 using nlohmann::json;
+
+// The largest single allocation made through operator new while `Probe_Armed` is set: shows
+// how much of an input line the driver holds at once.
+std::atomic<bool> Probe_Armed{false};
+std::atomic<std::size_t> Largest_Allocation{0};
+
+}  // namespace
+
+// The replacements below pair operator new with malloc and every delete with free; GCC's
+// check sees only the inlined delete and the library's new.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
+void* operator new(std::size_t size) {
+  if (Probe_Armed.load(std::memory_order_relaxed)) {
+    std::size_t seen = Largest_Allocation.load(std::memory_order_relaxed);
+    while (size > seen && !Largest_Allocation.compare_exchange_weak(seen, size)) {
+    }
+  }
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return ::operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+// An input of `before` bytes of 'x' on one line, then the lines of `after`, made up as it is
+// read (the test itself never holds the long line).
+class Long_Line_Input : public std::streambuf {
+ public:
+  Long_Line_Input(std::size_t before, std::string after) : left_(before), after_(std::move(after)) {}
+
+ protected:
+  int_type underflow() override {
+    if (left_ > 0) {
+      const std::size_t n = std::min(left_, sizeof chunk_);
+      std::memset(chunk_, 'x', n);
+      left_ -= n;
+      setg(chunk_, chunk_, chunk_ + n);
+      return traits_type::to_int_type(chunk_[0]);
+    }
+    if (!after_done_) {
+      after_done_ = true;
+      setg(after_.data(), after_.data(), after_.data() + after_.size());
+      if (!after_.empty()) return traits_type::to_int_type(after_[0]);
+    }
+    return traits_type::eof();
+  }
+
+ private:
+  std::size_t left_;
+  std::string after_;
+  bool after_done_ = false;
+  char chunk_[65536];
+};
+
 
 class Driver_Test : public ::testing::Test {
  protected:
@@ -144,6 +214,115 @@ TEST_F(Driver_Test, ScreenshotWritesAPngOrSaysWhyNot) {
   EXPECT_EQ(std::string(signature + 1, 3), "PNG");
   EXPECT_FALSE(send(R"({"cmd":"screenshot","path":"/nonexistent-folder/x/frame.png"})")["ok"]);
   EXPECT_FALSE(send(R"({"cmd":"screenshot"})")["ok"]);
+}
+
+// Screenshots wrote "<path>.part" (following a symbolic link of that name), renamed it over
+// whatever was at the path, left it behind when the rename failed, cut a path at a NUL and
+// answered ok for a FIFO. Now: only a regular file or nothing is replaced, no temporary file
+// stays, ok only when the new file is in place.
+TEST_F(Driver_Test, ScreenshotReplacesOnlyARegularFileAndLeavesNothingBehind) {
+  namespace fs = std::filesystem;
+  send(R"({"cmd":"advance","ms":250})");
+  const fs::path folder = fs::path(ui.documents_dir()) / "shots";
+  const fs::path outside = fs::path(ui.documents_dir()) / "outside.txt";
+  auto entries = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  auto read = [](const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  auto is_png = [&](const fs::path& path) { return read(path).substr(1, 3) == "PNG"; };
+  struct Case {
+    const char* Name;
+    std::function<void(const fs::path&)> Prepare;  // given the target path
+    bool Ok;
+    std::function<bool(const fs::path&)> Target_As_Expected;
+    std::vector<std::string> Entries;  // in the folder afterwards
+  };
+  const std::vector<Case> cases = {
+      {"nothing there", [](const fs::path&) {}, true, is_png, {"shot.png"}},
+      {"a regular file", [](const fs::path& p) { std::ofstream(p) << "old"; }, true, is_png, {"shot.png"}},
+      {"a FIFO", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, false,
+       [](const fs::path& p) { return fs::is_fifo(fs::symlink_status(p)); }, {"shot.png"}},
+      {"a folder", [](const fs::path& p) { fs::create_directory(p); }, false,
+       [](const fs::path& p) { return fs::is_directory(fs::symlink_status(p)); }, {"shot.png"}},
+      {"a symbolic link", [&](const fs::path& p) { fs::create_symlink(outside, p); }, false,
+       [](const fs::path& p) { return fs::is_symlink(fs::symlink_status(p)); }, {"shot.png"}},
+      {"a symbolic link at the old temporary name",
+       [&](const fs::path& p) { fs::create_symlink(outside, p.string() + ".part"); }, true, is_png,
+       {"shot.png", "shot.png.part"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    { std::ofstream(outside, std::ios::trunc) << "outside"; }
+    const fs::path target = folder / "shot.png";
+    c.Prepare(target);
+    const json answer = send(json{{"cmd", "screenshot"}, {"path", target.string()}}.dump());
+    EXPECT_EQ(answer["ok"], c.Ok) << answer;
+    EXPECT_TRUE(c.Target_As_Expected(target));
+    EXPECT_EQ(entries(), c.Entries) << "no temporary file is left";
+    EXPECT_EQ(read(outside), "outside") << "nothing outside the path is written";
+  }
+
+  // A NUL in the path: refused whole, not cut off at the NUL.
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const std::string with_nul = (folder / "shot.png").string() + std::string(1, '\0') + ".txt";
+  const json answer = send(json{{"cmd", "screenshot"}, {"path", with_nul}}.dump());
+  EXPECT_EQ(answer["ok"], false);
+  EXPECT_NE(answer.value("error", "").find("NUL"), std::string::npos) << answer;
+  EXPECT_TRUE(entries().empty());
+}
+
+// The driver read a whole line before checking its 1 MiB limit: a 512 MiB line cost 1 GB.
+// It now stops keeping the line at the limit and skips to the newline; the next line counts.
+TEST_F(Driver_Test, OverlongLineIsSkippedWithoutBeingHeld) {
+  struct Case {
+    std::size_t Length;
+    json First_Answer;
+  };
+  const Case cases[] = {
+      {platform::max_line_bytes + 1, json{{"ok", false}, {"error", "line too long"}}},
+      {64u << 20, json{{"ok", false}, {"error", "line too long"}}},
+      {platform::max_line_bytes, json{{"ok", false}, {"error", "malformed JSON"}}},  // read, then refused
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Length);
+    Long_Line_Input input(c.Length, "\n{\"cmd\":\"console\"}\n{\"cmd\":\"quit\"}\n");
+    std::istream in(&input);
+    std::ostringstream out;
+    platform::Driver fresh(ui.session());
+    Largest_Allocation = 0;
+    Probe_Armed = true;
+    fresh.run(in, out);
+    Probe_Armed = false;
+    EXPECT_LE(Largest_Allocation.load(), 4 * platform::max_line_bytes) << "the line was held whole";
+    std::istringstream answers(out.str());
+    std::string line;
+    std::vector<json> got;
+    while (std::getline(answers, line)) got.push_back(json::parse(line));
+    ASSERT_EQ(got.size(), 3u) << out.str().substr(0, 400);
+    EXPECT_EQ(got[0], c.First_Answer);
+    EXPECT_EQ(got[1]["ok"], true);
+    EXPECT_EQ(got[2], (json{{"ok", true}}));
+  }
+}
+
+// The window app kept every analytics event for the whole run; now the latest thousand.
+TEST_F(Driver_Test, AnalyticsKeepABoundedTailOfEvents) {
+  const std::size_t cap = platform::Recording_Analytics::max_events;
+  for (std::size_t i = 0; i < 3 * cap + 7; ++i) ui.analytics().log_event("Event " + std::to_string(i));
+  const json events = send(R"({"cmd":"analytics"})")["events"];
+  ASSERT_EQ(events.size(), cap);
+  EXPECT_EQ(events.front(), "Event " + std::to_string(2 * cap + 7));
+  EXPECT_EQ(events.back(), "Event " + std::to_string(3 * cap + 6));
+  EXPECT_EQ(ui.analytics().dropped(), 2 * cap + 7);
 }
 
 TEST_F(Driver_Test, MalformedCommandsGetOkFalseAndTheDriverGoesOn) {

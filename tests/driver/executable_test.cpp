@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -63,6 +64,42 @@ TEST_F(Executable_Test, HelpAndBadOptions) {
   EXPECT_NE(err.find("Usage:"), std::string::npos);
   EXPECT_EQ(run("--screen 12"), 2);
   EXPECT_EQ(run("--resources /nonexistent-resources"), 2);
+}
+
+// An empty or relative XDG_DATA_HOME put the settings at the filesystem root or under the
+// working folder; it is taken only when absolute, else ~/.local/share serves.
+TEST_F(Executable_Test, SettingsGoUnderAnAbsoluteDataHomeOnly) {
+  struct Case {
+    const char* Name;
+    std::string Data_Home;  // the variable's value; "unset" leaves it out
+    fs::path Expected;      // the documents folder, below the test's folder
+  };
+  const Case cases[] = {
+      // A relative value first: on a fault this stops the test before the empty value is tried.
+      {"relative", "data", "home/.local/share/Torvane/Conductor Ampacity"},
+      {"dot", ".", "home/.local/share/Torvane/Conductor Ampacity"},
+      {"empty", "", "home/.local/share/Torvane/Conductor Ampacity"},
+      {"unset", "unset", "home/.local/share/Torvane/Conductor Ampacity"},
+      {"absolute", (dir / "xdg").string(), "xdg/Torvane/Conductor Ampacity"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    fs::remove_all(dir / "work");
+    fs::remove_all(dir / "home");
+    fs::remove_all(dir / "xdg");
+    fs::create_directories(dir / "work");
+    fs::create_directories(dir / "home");
+    const std::string data_home = c.Data_Home == "unset" ? "-u XDG_DATA_HOME" : "XDG_DATA_HOME='" + c.Data_Home + "'";
+    const std::string command = "cd '" + (dir / "work").string() + "' && env " + data_home + " HOME='" +
+                                (dir / "home").string() + "' '" + AMPACITY_EXECUTABLE +
+                                "' --advance 0 --screenshot shot.png > /dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+    ASSERT_TRUE(fs::is_regular_file(dir / c.Expected / "User_Settings.json")) << command;
+    std::vector<std::string> in_work;
+    for (const auto& entry : fs::directory_iterator(dir / "work")) in_work.push_back(entry.path().filename().string());
+    ASSERT_EQ(in_work, std::vector<std::string>{"shot.png"}) << "nothing else in the working folder";
+  }
 }
 
 TEST_F(Executable_Test, HeadlessScreenshotWritesAPng) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -28,18 +29,52 @@ std::string str(const Irect& r) {
   return buf;
 }
 
+// The cases are drawn from mt19937, whose numbers the standard fixes, through distributions
+// written out here: the standard library's own are each library's choice (libc++, which the
+// WebAssembly build uses, draws other numbers than libstdc++), and every target must draw the
+// same cases, the recorded ones among them. These give libstdc++'s numbers (Lemire's
+// multiply-and-reject for integers, one 32-bit draw over 2^32 for floats), so the cases are
+// the ones the tests were written with.
+// A straight-alpha pixel made premultiplied, straight from the definition: each colour channel
+// times the alpha / 255, rounded to the nearest (never a tie: 255 is odd).
+std::uint32_t premultiplied(std::uint32_t v) {
+  const std::uint32_t a = v >> 24;
+  std::uint32_t out = a << 24;
+  for (int ch = 0; ch < 24; ch += 8) out |= ((2 * ((v >> ch) & 0xFF) * a + 255) / 510) << ch;
+  return out;
+}
+
 struct Rng {
   std::mt19937 gen;
   explicit Rng(unsigned seed) : gen(seed) {}
-  int in(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen); }  // inclusive
-  float real(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(gen); }
-  bool chance(int percent) { return in(0, 99) < percent; }
   std::uint32_t word() { return static_cast<std::uint32_t>(gen()); }
-  // A pixel of an image: often fully transparent or opaque, as in real art.
-  std::uint32_t texel() {
+  int in(int lo, int hi) {  // inclusive
+    const std::uint32_t range = static_cast<std::uint32_t>(hi) - static_cast<std::uint32_t>(lo) + 1;
+    std::uint64_t product = std::uint64_t{word()} * range;
+    auto low = static_cast<std::uint32_t>(product);
+    if (low < range) {
+      const std::uint32_t threshold = (0u - range) % range;
+      while (low < threshold) {
+        product = std::uint64_t{word()} * range;
+        low = static_cast<std::uint32_t>(product);
+      }
+    }
+    return static_cast<int>(static_cast<std::uint32_t>(lo) + static_cast<std::uint32_t>(product >> 32));
+  }
+  float real(float lo, float hi) {  // [lo, hi)
+    float unit = static_cast<float>(word()) / 4294967296.0f;
+    if (unit >= 1) unit = std::nextafter(1.0f, 0.0f);
+    return unit * (hi - lo) + lo;
+  }
+  bool chance(int percent) { return in(0, 99) < percent; }
+  // A pixel of an image, premultiplied: often fully transparent or opaque, as in real art.
+  std::uint32_t texel() { return premultiplied(straight_texel()); }
+  // The same before it is premultiplied: a transparent one keeps the colour left behind, as
+  // straight-alpha images do, and a translucent one's colour channels may exceed its alpha.
+  std::uint32_t straight_texel() {
     const int kind = in(0, 3);
     const std::uint32_t rgb = word() & 0xFFFFFFu;
-    if (kind == 0) return rgb;  // transparent, colour left behind
+    if (kind == 0) return rgb;
     if (kind == 1) return 0xFF000000u | rgb;
     return (static_cast<std::uint32_t>(in(1, 254)) << 24) | rgb;
   }
@@ -56,6 +91,24 @@ Pixmap random_pixmap(Rng& rng, int w, int h, bool opaque_only = false) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) p.row(y)[x] = opaque_only ? (0xFF000000u | rng.word()) : rng.texel();
   return p;
+}
+
+// An image whose pixels were never made premultiplied (colour channels above the alpha, colour
+// in clear pixels): drawing it must still be clip-exact, whatever it shows.
+Pixmap raw_pixmap(Rng& rng, int w, int h) {
+  Pixmap p(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) p.row(y)[x] = rng.straight_texel();
+  return p;
+}
+
+// Every random value of a case is drawn in a statement of its own: the order in which a call's
+// arguments are worked out is the compiler's choice (GCC's differs between x86-64 and ARM64),
+// and each target must draw the same cases, the recorded ones among them.
+Pixmap random_background(Rng& rng, int w0, int w1, int h0, int h1) {
+  const bool opaque = rng.chance(70);
+  const int h = rng.in(h0, h1), w = rng.in(w0, w1);
+  return random_pixmap(rng, w, h, opaque);
 }
 
 Pixmap clone(const Pixmap& src) {
@@ -199,15 +252,24 @@ TEST(DrawImage, BlendsPixelForPixelWithRoundedValues) {
     Tint tint;
     std::uint32_t want;
   };
+  // Sources premultiplied: out = s + d·(255 − a) / 255 in every channel.
   const Case cases[] = {
-      {0x00FFFFFFu, 0xFF123456u, {}, 0xFF123456u},                    // transparent: untouched
+      {0x00000000u, 0xFF123456u, {}, 0xFF123456u},                    // transparent: untouched
       {0xFF102030u, 0xFF123456u, {}, 0xFF102030u},                    // opaque: replaced
-      {0x80FF0000u, 0xFF0000FFu, {}, 0xFF80007Fu},                    // 128/255 red over blue
-      {0x80FF8040u, 0x00000000u, {}, 0x80804020u},                    // over transparent black
-      {0x40FFFFFFu, 0x80000000u, {}, 0xA0404040u},                    // alpha 64 + 128·191/255 = 64 + 95.9
+      {0x80800000u, 0xFF0000FFu, {}, 0xFF80007Fu},                    // 128/255 red over blue
+      {0x80804020u, 0x00000000u, {}, 0x80804020u},                    // over transparent black
+      {0x40404040u, 0x80000000u, {}, 0xA0404040u},                    // alpha 64 + 128·191/255 = 64 + 95.9
       {0xFFFFFFFFu, 0xFF000000u, {255, 255, 255, 128}, 0xFF808080u},  // tint alpha fades
       {0xFFC86432u, 0xFF000000u, {128, 255, 0, 255}, 0xFF646400u},    // 200·128/255 = 100.4
       {0xFFFFFFFFu, 0xFF000000u, {255, 255, 255, 0}, 0xFF000000u},    // fully faded
+      // Tint (255, 128, 0) at 200: factors 200, 100, 0 and 200; the source becomes alpha
+      // 128·200/255 = 100.4, red 96·200/255 = 75.3, green 64·100/255 = 25.1.
+      {0x80604020u, 0xFF000000u, {255, 128, 0, 200}, 0xFF4B1900u},
+      // Not premultiplied: a colour channel above the alpha counts as the alpha, and a clear
+      // pixel's colour adds nothing.
+      {0x40FF2010u, 0xFF000000u, {}, 0xFF402010u},
+      {0x00FFFFFFu, 0xFF123456u, {}, 0xFF123456u},
+      {0x00FFFFFFu, 0xFF123456u, {255, 255, 255, 200}, 0xFF123456u},
   };
   for (const Case& c : cases) {
     // Eleven pixels wide: the same pixel goes through both the 4-wide and the single paths.
@@ -251,19 +313,20 @@ TEST(DrawImage, BilinearSamplesFollowPixelCentres) {
   }
 }
 
-TEST(DrawImage, TexelsMixWeightedByTheirAlpha) {
+TEST(DrawImage, PremultipliedTexelsMixChannelByChannel) {
   struct Case {
-    std::uint32_t left, right;  // a 2 × 1 piece scaled to 4 × 1
+    std::uint32_t left, right;  // a 2 × 1 piece scaled to 4 × 1: weights 1, 3/4, 1/4, 0 of the left
     std::uint32_t want[4];
   };
   const Case cases[] = {
-      // A clear black neighbour fades the red without darkening it.
-      {0xFFFF0000u, 0x00000000u, {0xFFFF0000u, 0xBFFF0000u, 0x40FF0000u, 0x00000000u}},
-      // Alpha 223.25; red 255·49152·255 / (49152·255 + 16384·128) = 218.45; blue 36.55; then
-      // alpha 159.75, red 101.76, blue 153.24.
-      {0xFFFF0000u, 0x800000FFu, {0xFFFF0000u, 0xDFDA0025u, 0xA0660099u, 0x800000FFu}},
-      // Equal alphas: the plain mix.
-      {0x80FF0000u, 0x800000FFu, {0x80FF0000u, 0x80BF0040u, 0x804000BFu, 0x800000FFu}},
+      // A clear neighbour fades the red without darkening it: 191.25 and 63.75 of both its
+      // alpha and its red, so the colour shown stays pure red.
+      {0xFFFF0000u, 0x00000000u, {0xFFFF0000u, 0xBFBF0000u, 0x40400000u, 0x00000000u}},
+      // Red beside blue at alpha 128 (0x80000080 premultiplied): alpha 191.25 + 32 = 223.25,
+      // red 191.25, blue 32; then alpha 63.75 + 96 = 159.75, red 63.75, blue 96.
+      {0xFFFF0000u, 0x80000080u, {0xFFFF0000u, 0xDFBF0020u, 0xA0400060u, 0x80000080u}},
+      // Equal alphas.
+      {0x80800000u, 0x80000080u, {0x80800000u, 0x80600020u, 0x80200060u, 0x80000080u}},
   };
   for (const Case& c : cases) {
     Pixmap src(2, 1);
@@ -277,11 +340,11 @@ TEST(DrawImage, TexelsMixWeightedByTheirAlpha) {
 
 TEST(DrawImage, ScaledArtKeepsItsColourUpToTheRim) {
   // A white square with an anti-aliased border on clear black, scaled both ways: every sample
-  // that shows at all is white.
+  // that shows at all is white (premultiplied: every colour channel equal to the alpha).
   Pixmap art(12, 12);
   fill(art, {3, 3, 6, 6}, 0xFFFFFFFFu);
-  fill(art, {2, 2, 8, 1}, 0x60FFFFFFu);
-  fill(art, {2, 9, 8, 1}, 0x20FFFFFFu);
+  fill(art, {2, 2, 8, 1}, 0x60606060u);
+  fill(art, {2, 9, 8, 1}, 0x20202020u);
   for (const auto& [w, h] : std::vector<std::pair<int, int>>{{31, 29}, {7, 5}, {12, 40}}) {
     const Pixmap s = scale(art, art.bounds(), w, h);
     ASSERT_TRUE(s);
@@ -291,7 +354,7 @@ TEST(DrawImage, ScaledArtKeepsItsColourUpToTheRim) {
         const std::uint32_t px = s.row(y)[x];
         if (px >> 24 == 0) continue;
         ++shown;
-        ASSERT_EQ(px & 0xFFFFFFu, 0xFFFFFFu) << w << "x" << h << " at " << x << "," << y << ": " << hex(px);
+        ASSERT_EQ(px & 0xFFFFFFu, (px >> 24) * 0x010101u) << w << "x" << h << " at " << x << "," << y << ": " << hex(px);
       }
     EXPECT_GT(shown, 0);
   }
@@ -313,7 +376,8 @@ struct Sheet {
 };
 Sheet random_sheet(Rng& rng, int pw, int ph) {
   Sheet s;
-  s.pixels = random_pixmap(rng, pw + rng.in(0, 9), ph + rng.in(0, 9));
+  const int extra_h = rng.in(0, 9), extra_w = rng.in(0, 9);
+  s.pixels = random_pixmap(rng, pw + extra_w, ph + extra_h);
   s.piece = {rng.in(0, s.pixels.width() - pw), rng.in(0, s.pixels.height() - ph), pw, ph};
   return s;
 }
@@ -327,8 +391,9 @@ TEST(DrawImage, ClippedDrawEqualsUnclippedDraw) {
   Rng rng(20240601);
   for (const Scale_Case& c : scale_cases) {
     for (int round = 0; round < 30; ++round) {
-      const Sheet sheet = random_sheet(rng, c.sw, c.sh);
-      const Pixmap background = random_pixmap(rng, rng.in(20, 70), rng.in(20, 70), rng.chance(70));
+      Sheet sheet = random_sheet(rng, c.sw, c.sh);
+      if (round % 4 == 3) sheet.pixels = raw_pixmap(rng, sheet.pixels.width(), sheet.pixels.height());
+      const Pixmap background = random_background(rng, 20, 70, 20, 70);
       const Irect dst_rect = random_placement(rng, background, c.dw, c.dh);
       const Tint tint = rng.tint();
       const std::string what = std::to_string(c.sw) + "x" + std::to_string(c.sh) + " to " + str(dst_rect);
@@ -368,7 +433,7 @@ TEST(DrawImage, ScaledPieceDrawnOneToOneGivesTheScaledDraw) {
 TEST(DrawImage, FlatPiecesStayFlatAtAnySize) {
   // Three pieces side by side, each of one colour (one of them translucent), the sheet's other
   // pixels of a fourth: scaling a piece must neither darken its edges nor take in a neighbour.
-  const std::uint32_t colours[] = {0xFF2080F0u, 0x80FF4000u, 0xFF00FF00u};
+  const std::uint32_t colours[] = {0xFF2080F0u, 0x80802000u, 0xFF00FF00u};
   Pixmap sheet(3 * 12 + 2, 14);
   fill(sheet, sheet.bounds(), 0x00000000u);
   for (int i = 0; i < 3; ++i) fill(sheet, {1 + 12 * i, 1, 12, 12}, colours[i]);
@@ -433,10 +498,115 @@ TEST(DrawImage, PieceOutsideItsImageIsCutAndEmptyCallsDrawNothing) {
   EXPECT_FALSE(scale(src, src.bounds(), 0, 4));
 }
 
+// How far premultiplied drawing may lie from the straight-alpha drawing it replaced, which
+// sampled a scaled piece weighting each texel's colour by its alpha (an exact division at the
+// rims) and blended colour = (s·a + d·(255 − a)) / 255. Over an opaque background the two show
+// the same picture within `tolerance` per channel: the premultiplied image keeps a colour
+// channel only to within half a step of its alpha's share, and a sample rounds once more.
+std::uint32_t straight_sample(const Pixmap& src, const Irect& piece, int dw, int dh, int x, int y) {
+  const auto axis = [](int i, int s, int d) {
+    long long u = ((2LL * i + 1) * s * 65536) / (2LL * d) - 32768;
+    u = std::clamp(u, 0LL, (s - 1) * 65536LL);
+    const int i0 = static_cast<int>(u >> 16), w = static_cast<int>(((u & 0xFFFF) + 128) >> 8);
+    return std::array<int, 3>{i0, std::min(i0 + 1, s - 1), w};
+  };
+  const auto ax = axis(x, piece.w, dw), ay = axis(y, piece.h, dh);
+  const std::uint32_t t[4] = {src.row(piece.y + ay[0])[piece.x + ax[0]], src.row(piece.y + ay[0])[piece.x + ax[1]],
+                              src.row(piece.y + ay[1])[piece.x + ax[0]], src.row(piece.y + ay[1])[piece.x + ax[1]]};
+  const std::uint64_t w[4] = {static_cast<std::uint64_t>((256 - ax[2]) * (256 - ay[2])),
+                              static_cast<std::uint64_t>(ax[2] * (256 - ay[2])),
+                              static_cast<std::uint64_t>((256 - ax[2]) * ay[2]), static_cast<std::uint64_t>(ax[2] * ay[2])};
+  std::uint64_t sum_a = 0, sum_c[3] = {0, 0, 0};
+  for (int k = 0; k < 4; ++k) {
+    sum_a += w[k] * (t[k] >> 24);
+    for (int ch = 0; ch < 3; ++ch) sum_c[ch] += w[k] * (t[k] >> 24) * ((t[k] >> (8 * ch)) & 0xFF);
+  }
+  if (sum_a == 0) return 0;
+  std::uint32_t out = static_cast<std::uint32_t>((sum_a + 32768) >> 16) << 24;
+  for (int ch = 0; ch < 3; ++ch) out |= static_cast<std::uint32_t>((2 * sum_c[ch] + sum_a) / (2 * sum_a)) << (8 * ch);
+  return out;
+}
+
+std::uint32_t straight_over(std::uint32_t d, std::uint32_t s, const Tint& t) {
+  const auto div255 = [](std::uint32_t v) { return (2 * v + 255) / 510; };
+  const std::uint32_t tint[4] = {t.b, t.g, t.r, t.a};
+  std::uint32_t c[4];
+  for (int ch = 0; ch < 4; ++ch) c[ch] = div255(((s >> (8 * ch)) & 0xFF) * tint[ch]);
+  const std::uint32_t a = c[3], k = 255 - a;
+  std::uint32_t out = div255(255 * a + (d >> 24) * k) << 24;
+  for (int ch = 0; ch < 3; ++ch) out |= div255(c[ch] * a + ((d >> (8 * ch)) & 0xFF) * k) << (8 * ch);
+  return out;
+}
+
+TEST(DrawImage, PremultipliedDrawingShowsTheStraightAlphaPictureWithinTolerance) {
+  constexpr int tolerance_one_to_one = 1, tolerance_scaled = 2;
+  Rng rng(1789);
+  int worst[2] = {0, 0};
+  long long differing = 0, compared = 0;
+  for (const Scale_Case& c : scale_cases) {
+    for (int round = 0; round < 12; ++round) {
+      Pixmap straight(c.sw, c.sh);
+      for (int y = 0; y < c.sh; ++y)
+        for (int x = 0; x < c.sw; ++x) straight.row(y)[x] = rng.straight_texel();
+      Pixmap image = clone(straight);
+      premultiply(image);
+      const Pixmap background = random_pixmap(rng, c.dw + 4, c.dh + 4, true);
+      const Tint tint = rng.tint();
+      Pixmap got = clone(background);
+      draw_image(got, image, image.bounds(), {2, 2, c.dw, c.dh}, tint, got.bounds());
+      const bool scaled = c.sw != c.dw || c.sh != c.dh;
+      for (int y = 0; y < c.dh; ++y)
+        for (int x = 0; x < c.dw; ++x) {
+          const std::uint32_t s = scaled ? straight_sample(straight, straight.bounds(), c.dw, c.dh, x, y) : straight.row(y)[x];
+          const std::uint32_t want = straight_over(background.row(y + 2)[x + 2], s, tint), g = got.row(y + 2)[x + 2];
+          for (int ch = 0; ch < 32; ch += 8) {
+            const int d = std::abs(static_cast<int>((g >> ch) & 0xFF) - static_cast<int>((want >> ch) & 0xFF));
+            worst[scaled] = std::max(worst[scaled], d);
+            differing += d != 0;
+            ++compared;
+          }
+        }
+    }
+  }
+  std::printf("premultiplied against straight alpha: worst channel difference %d at 1:1, %d scaled; %.2f %% of channels differ\n",
+              worst[0], worst[1], 100.0 * static_cast<double>(differing) / static_cast<double>(compared));
+  EXPECT_LE(worst[0], tolerance_one_to_one);
+  EXPECT_LE(worst[1], tolerance_scaled);
+}
+
+TEST(Premultiply, RoundsEveryChannelAndAlphaPairAndLeavesWhatStaysUnwritten) {
+  // Every colour level at every alpha, through the vector loop and the single-pixel one.
+  std::vector<std::uint32_t> straight;
+  for (std::uint32_t a = 0; a < 256; ++a)
+    for (std::uint32_t c = 0; c < 256; ++c) straight.push_back((a << 24) | (c << 16) | ((255 - c) << 8) | ((c * 7) & 0xFF));
+  for (const std::size_t skip : {std::size_t{0}, std::size_t{3}}) {
+    std::vector<std::uint32_t> out(straight.size(), 0x12345678u);
+    premultiply(straight.data() + skip, out.data() + skip, static_cast<std::ptrdiff_t>(straight.size() - skip));
+    for (std::size_t i = skip; i < straight.size(); ++i)
+      ASSERT_EQ(hex(out[i]), hex(premultiplied(straight[i]))) << hex(straight[i]) << " skip " << skip;
+    EXPECT_EQ(out[0], skip == 0 ? 0u : 0x12345678u);
+  }
+  // In place over a pixmap: opaque and clear pixels are left as they are.
+  Rng rng(4);
+  Pixmap p = raw_pixmap(rng, 37, 9);
+  fill(p, {0, 0, 37, 1}, 0);
+  fill(p, {0, 1, 37, 1}, 0xFF806040u);
+  Pixmap want = clone(p);
+  for (int y = 0; y < 9; ++y)
+    for (int x = 0; x < 37; ++x) want.row(y)[x] = premultiplied(want.row(y)[x]);
+  premultiply(p);
+  EXPECT_EQ(std::memcmp(p.data(), want.data(), p.bytes()), 0);
+  // A large image whose rows were never written keeps its pages unwritten: reading them back
+  // as zero is all that can be told here, with the time it takes left to the benchmark.
+  Pixmap empty(2048, 2048);
+  premultiply(empty);
+  EXPECT_EQ(empty.row(2047)[2047], 0u);
+}
+
 // ---- Stretched flat art ----------------------------------------------------------------------
 
 // The sample of destination pixel (x, y) of `piece` scaled to dw × dh, straight from the
-// documented formula: pixel centres mapped back, four texels, mixed weighted by their alpha.
+// documented formula: pixel centres mapped back, four texels, mixed channel by channel.
 std::uint32_t reference_sample(const Pixmap& src, const Irect& piece, int dw, int dh, int x, int y) {
   struct Axis {
     int i0, i1, w;
@@ -454,31 +624,12 @@ std::uint32_t reference_sample(const Pixmap& src, const Irect& piece, int dw, in
   const std::uint64_t w[4] = {static_cast<std::uint64_t>((256 - ax.w) * (256 - ay.w)),
                               static_cast<std::uint64_t>(ax.w * (256 - ay.w)),
                               static_cast<std::uint64_t>((256 - ax.w) * ay.w), static_cast<std::uint64_t>(ax.w * ay.w)};
-  // Texels of zero weight do not count, so only the ones that do need equal alphas.
-  bool even = true;
-  std::uint32_t alpha = 256;
-  for (int k = 0; k < 4; ++k) {
-    if (w[k] == 0) continue;
-    if (alpha != 256 && alpha != t[k] >> 24) even = false;
-    alpha = t[k] >> 24;
-  }
   std::uint32_t out = 0;
-  if (even) {
-    for (int ch = 0; ch < 32; ch += 8) {
-      std::uint64_t sum = 32768;
-      for (int k = 0; k < 4; ++k) sum += w[k] * ((t[k] >> ch) & 0xFF);
-      out |= static_cast<std::uint32_t>(sum >> 16) << ch;
-    }
-    return out;
+  for (int ch = 0; ch < 32; ch += 8) {
+    std::uint64_t sum = 32768;
+    for (int k = 0; k < 4; ++k) sum += w[k] * ((t[k] >> ch) & 0xFF);
+    out |= static_cast<std::uint32_t>(sum >> 16) << ch;
   }
-  std::uint64_t sum_a = 0, sum_c[3] = {0, 0, 0};
-  for (int k = 0; k < 4; ++k) {
-    sum_a += w[k] * (t[k] >> 24);
-    for (int ch = 0; ch < 3; ++ch) sum_c[ch] += w[k] * (t[k] >> 24) * ((t[k] >> (8 * ch)) & 0xFF);
-  }
-  if (sum_a == 0) return 0;
-  out = static_cast<std::uint32_t>((sum_a + 32768) >> 16) << 24;
-  for (int ch = 0; ch < 3; ++ch) out |= static_cast<std::uint32_t>((2 * sum_c[ch] + sum_a) / (2 * sum_a)) << (8 * ch);
   return out;
 }
 
@@ -631,7 +782,7 @@ Round_Box random_box(Rng& rng) {
 TEST(Shapes, ClippedFillAndStrokeEqualUnclipped) {
   Rng rng(99);
   for (int round = 0; round < 300; ++round) {
-    const Pixmap background = random_pixmap(rng, rng.in(10, 60), rng.in(10, 50), rng.chance(70));
+    const Pixmap background = random_background(rng, 10, 60, 10, 50);
     const Round_Box box = random_box(rng);
     const Color top = rng.color(), bottom = rng.chance(40) ? top : rng.color();
     const float alpha = rng.chance(40) ? 1.0f : rng.real(0, 1);
@@ -926,6 +1077,21 @@ TEST(Shapes, OpaqueAlignedBoxFillsExactlyItsPixels) {
 
 // ---- The vector paths and the plain loops ----------------------------------------------------
 
+// The vector loops are compiled for each target the app runs on: losing them (a build without
+// the target's vector instructions) would still draw the right pixels, only far slower.
+TEST(Raster, VectorLoopsAreThoseOfTheTarget) {
+  const std::string unit = vector_unit();
+#if defined(PLATFORM_RASTER_NO_SIMD)
+  EXPECT_EQ(unit, "none");
+#elif defined(__x86_64__)
+  EXPECT_EQ(unit.substr(0, 4), "SSE2");
+#elif defined(__aarch64__)
+  EXPECT_EQ(unit, "NEON");
+#elif defined(__wasm__)
+  EXPECT_EQ(unit, "SIMD128");
+#endif
+}
+
 // A fixed set of draws whose pixels are recorded: this suite is also built on the plain loops,
 // and both builds must give these same bits.
 TEST(Raster, FixedDrawsGiveTheRecordedPixels) {
@@ -951,7 +1117,7 @@ TEST(Raster, FixedDrawsGiveTheRecordedPixels) {
       hash ^= frame.row(y)[x];
       hash *= 1099511628211ull;
     }
-  EXPECT_EQ(hash, 10332799921227416653ull);
+  EXPECT_EQ(hash, 15398020352872658095ull);  // premultiplied images (straight alpha until they were: 10332799921227416653)
 }
 
 }  // namespace

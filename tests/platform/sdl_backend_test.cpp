@@ -5,10 +5,12 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -187,6 +189,57 @@ TEST(Sdl_Screenshot, MissingFontsAndImagesAreReportedOnceAndNeverCrash) {
   for (int y = 10; y < 40; ++y)
     for (int x = 10; x < 80; ++x) dark += (backend->frame_pixel(x, y) >> 24) < 128;
   EXPECT_GT(dark, 0);
+}
+
+// A PNG of a hundred bytes that declares 16384 × 16384 pixels cost a gigabyte when it was
+// drawn. An image whose header declares more than the largest the app draws (4096 on a side)
+// is refused with a console line, before memory is taken for its pixels.
+TEST(Sdl_Screenshot, ImagesDeclaringMoreThanTheLargestSizeAreRefused) {
+  auto crc32 = [](const std::string& bytes) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char c : bytes) {
+      crc ^= c;
+      for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return crc ^ 0xFFFFFFFFu;
+  };
+  auto be32 = [](std::uint32_t v) {
+    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                       static_cast<char>(v)};
+  };
+  auto chunk = [&](const std::string& type, const std::string& data) {
+    return be32(static_cast<std::uint32_t>(data.size())) + type + data + be32(crc32(type + data));
+  };
+  auto tiny_png = [&](std::uint32_t w, std::uint32_t h) {
+    const std::string header = be32(w) + be32(h) + std::string("\x08\x06\x00\x00\x00", 5);
+    const std::string deflated("\x78\x9c\x63\x00\x00\x00\x01\x00\x01", 9);  // one zero byte
+    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", deflated) + chunk("IEND", "");
+  };
+  struct Case {
+    std::uint32_t Width, Height;
+  };
+  const Case cases[] = {{16384, 16384}, {4097, 1}, {1, 4097}, {65535, 65535}};
+  const std::string folder = fixture_dir() + "/Images";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Width) + " x " + std::to_string(c.Height));
+    const std::string name = "Huge_" + std::to_string(c.Width) + "x" + std::to_string(c.Height) + ".png";
+    { std::ofstream(folder + "/" + name, std::ios::binary) << tiny_png(c.Width, c.Height); }
+    Recording_Console console;
+    auto backend = make_backend(320, 480, &console);
+    ASSERT_TRUE(backend);
+    Stage stage(backend->geometry(), backend->metrics());
+    stage.root().add<Image>("Images/" + name, 20, 20);
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    backend->render(stage);
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200 * 1024) << "kilobytes taken by the drawing";
+    ASSERT_FALSE(console.lines.empty());
+    EXPECT_NE(console.lines[0].find("past the largest of 4096 x 4096"), std::string::npos) << console.lines[0];
+    EXPECT_NE(console.lines[0].find(name), std::string::npos) << console.lines[0];
+    std::filesystem::remove(folder + "/" + name);
+  }
 }
 
 struct Variant_Case {

@@ -3,8 +3,11 @@
 // running with a clear console line, and a settings file saved before stays as it was.
 //
 // The folder faults need a file system of their own (a small tmpfs, mounted read-only or
-// filled up); they are skipped when this process may not mount one.
+// filled up); they are skipped when this process may not mount one. The mounts are made in a
+// mount namespace of this process's own, so that they end with it, even when a test crashes
+// before unmounting, and the machine's own mounts never see them.
 #include <stdlib.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -45,6 +48,27 @@ std::string Joined(const std::vector<std::string>& lines) {
   return all;
 }
 
+// Set before main, while the process has one thread (unshare of the mount namespace needs
+// that): whether this process has a private mount namespace to mount in.
+bool Private_Mounts = [] {
+  if (geteuid() != 0) return false;
+  if (unshare(CLONE_NEWNS) != 0) return false;
+  // Nothing mounted here propagates back to the machine's namespace.
+  return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}();
+
+// Whether the parent process (ctest, a shell) sees a mount at `path`.
+bool Parent_Sees_Mount(const fs::path& path) {
+  std::ifstream mounts("/proc/" + std::to_string(getppid()) + "/mountinfo");
+  for (std::string line; std::getline(mounts, line);) {
+    std::istringstream fields(line);
+    std::string id, parent, device, root, point;
+    fields >> id >> parent >> device >> root >> point;
+    if (point == path.string()) return true;
+  }
+  return false;
+}
+
 class Faults_Test : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -80,8 +104,10 @@ class Faults_Test : public ::testing::Test {
   // A small file system of its own on the documents folder; false (and the test skipped by
   // the caller) when mounting is not allowed.
   bool Mount_Tmpfs(const std::string& options) {
+    if (!Private_Mounts) return false;
     if (mount("tmpfs", Documents.c_str(), "tmpfs", 0, options.c_str()) != 0) return false;
     Mounted = true;
+    EXPECT_FALSE(Parent_Sees_Mount(Documents)) << "the mount is in the machine's own namespace";
     return true;
   }
 
@@ -169,7 +195,7 @@ TEST_F(Faults_Test, MissingContactPageIsReportedAndTheWindowsStillClose) {
 
 TEST_F(Faults_Test, FolderThatCanBeNeitherReadNorWrittenRunsOnDefaults) {
   if (!Mount_Tmpfs("size=64k,mode=0555") || mount(nullptr, Documents.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
-    GTEST_SKIP() << "no tmpfs can be mounted here (needs root)";
+    GTEST_SKIP() << "no tmpfs can be mounted here (needs root and a private mount namespace)";
   }
   auto ui = Start();
   const auto& lines = ui->console().lines();
@@ -180,7 +206,7 @@ TEST_F(Faults_Test, FolderThatCanBeNeitherReadNorWrittenRunsOnDefaults) {
 }
 
 TEST_F(Faults_Test, ReadOnlyFolderKeepsTheSettingsSavedBefore) {
-  if (!Mount_Tmpfs("size=64k")) GTEST_SKIP() << "no tmpfs can be mounted here (needs root)";
+  if (!Mount_Tmpfs("size=64k")) GTEST_SKIP() << "no tmpfs can be mounted here (needs root and a private mount namespace)";
   const std::string before = First_Start();
   ASSERT_FALSE(before.empty());
   ASSERT_EQ(mount(nullptr, Documents.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
@@ -192,7 +218,7 @@ TEST_F(Faults_Test, ReadOnlyFolderKeepsTheSettingsSavedBefore) {
 }
 
 TEST_F(Faults_Test, FullDiskKeepsTheSettingsSavedBefore) {
-  if (!Mount_Tmpfs("size=64k")) GTEST_SKIP() << "no tmpfs can be mounted here (needs root)";
+  if (!Mount_Tmpfs("size=64k")) GTEST_SKIP() << "no tmpfs can be mounted here (needs root and a private mount namespace)";
   const std::string before = First_Start();
   ASSERT_FALSE(before.empty());
   {

@@ -1,4 +1,5 @@
 #include "Scripts/Save_Me.hpp"
+#include "Scripts/User_Settings.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -213,7 +214,7 @@ TEST_F(Save_Me_Test, FolderInPlaceOfTheFileIsNeitherReadNorReplaced) {
   std::filesystem::create_directory(settings_path());
   Save_Me store = store_for(folder);
   EXPECT_EQ(store.Load_File("User_Settings"), std::nullopt);
-  EXPECT_EQ(console.take(), (Lines{lines::Absent, lines::Failed}));
+  EXPECT_EQ(console.take(), (Lines{lines::Not_Regular}));
   store.Save_File("User_Settings", Settings_Record);
   EXPECT_EQ(console.take(), (Lines{lines::Absent, lines::Failed}));
   EXPECT_TRUE(std::filesystem::is_directory(settings_path()));
@@ -243,8 +244,101 @@ TEST_F(Save_Me_Test, UnreadableFileIsReportedAndKept) {
   std::filesystem::permissions(settings_path(), std::filesystem::perms::none);
   Save_Me store = store_for(folder);
   EXPECT_EQ(store.Load_File("User_Settings"), std::nullopt);
-  EXPECT_EQ(console.take(), (Lines{lines::Absent, lines::Failed}));
+  EXPECT_EQ(console.take(), (Lines{lines::Unreadable}));
   EXPECT_EQ(std::filesystem::file_size(settings_path()), Record_File_Text(Settings_Record).size());
+}
+
+// A file without read permission was replaced by the first-use defaults at start, and the new
+// file took over its mode 0000, so the terms came back at every start. As another user the
+// file is kept and every save of it refused; root can read it, saves, and leaves a file its
+// owner can read.
+TEST_F(Save_Me_Test, FileWithoutReadPermissionIsNeverReplacedNorInheritedUnreadable) {
+  const std::string text = Record_File_Text(json{{"TC_Accepted", true}, {"Toggle_Settings", true}});
+  Write_Text(settings_path(), text);
+  std::filesystem::permissions(settings_path(), std::filesystem::perms::none);
+  Save_Me store = store_for(folder);
+  const json in_memory = Read_User_Settings_At_Start(store, "en");
+  store.Save_File("User_Settings", Settings_Record);
+  const Lines reported = console.take();
+  if (geteuid() != 0) {
+    EXPECT_EQ(in_memory, First_Use_Defaults("en"));
+    EXPECT_EQ(reported, (Lines{lines::Unreadable, lines::Not_Replaced, lines::Not_Replaced}));
+    std::filesystem::permissions(settings_path(), std::filesystem::perms::owner_read);
+    EXPECT_EQ(Read_Text(settings_path()), text) << "the file is kept as it was";
+    EXPECT_EQ(Folder_Entries(folder), (Lines{"User_Settings.json"}));
+  } else {
+    EXPECT_EQ(in_memory["TC_Accepted"], true);
+    EXPECT_EQ(reported, (Lines{lines::Loaded, lines::Saved_Existing}));
+    const auto mode = std::filesystem::status(settings_path()).permissions();
+    EXPECT_EQ(mode & std::filesystem::perms::owner_read, std::filesystem::perms::owner_read);
+    EXPECT_EQ(mode & std::filesystem::perms::owner_write, std::filesystem::perms::owner_write);
+  }
+}
+
+// A folder (or any other entry that cannot be removed as a file) holding the temporary name
+// blocked every save for good.
+TEST_F(Save_Me_Test, TakenTemporaryNameIsPassedOverForAFreshOne) {
+  Save_Me store = store_for(folder);
+  const std::filesystem::path taken = store.Temporary_Path("User_Settings");
+  std::filesystem::create_directories(taken / "inside");
+  for (const bool existing : {false, true}) {
+    SCOPED_TRACE(existing ? "over an existing file" : "creating the file");
+    const json record = json{{"TC_Accepted", existing}, {"Toggle_Settings", true}};
+    store.Save_File("User_Settings", record);
+    const Lines expected =
+        existing ? Lines{lines::Saved_Existing} : Lines{lines::Absent, lines::Created, lines::Saved_Created};
+    EXPECT_EQ(console.take(), expected);
+    EXPECT_EQ(Read_Text(settings_path()), Record_File_Text(record));
+    EXPECT_EQ(Folder_Entries(folder), (Lines{".User_Settings.json.tmp", "User_Settings.json"}));
+    EXPECT_TRUE(std::filesystem::is_directory(taken / "inside")) << "the folder is left alone";
+  }
+  // A fresh temporary file that a cut save left behind is removed by the next load.
+  Write_Text(taken.string() + ".12345", "partial");
+  EXPECT_TRUE(store.Load_File("User_Settings").has_value());
+  EXPECT_EQ(Folder_Entries(folder), (Lines{".User_Settings.json.tmp", "User_Settings.json"}));
+}
+
+// Loading read any file whole and decoded any depth: a 100 MB file cost a second and 400 MiB,
+// and a record nested 60,000 deep overflowed the stack when it was saved again.
+TEST_F(Save_Me_Test, FilesPastTheSizeOrDepthLimitReadAsDamaged) {
+  const std::string record = Settings_Record.dump();
+  const std::size_t limit = Save_Me::Largest_File_Bytes;
+  auto nested = [&](int depth) {
+    std::string text = record;
+    text.insert(1, "\"Extra\":" + std::string(static_cast<std::size_t>(depth), '[') +
+                       std::string(static_cast<std::size_t>(depth), ']') + ",");
+    return text;
+  };
+  struct Case {
+    const char* Name;
+    std::string Text;
+    bool Loads;
+    std::string Line;
+  };
+  const std::string too_large =
+      "*** SAVE ME: File User_Settings.json is larger than 1048576 bytes; it reads as a damaged file.";
+  const std::string too_deep =
+      "*** SAVE ME: File User_Settings.json nests deeper than 64 levels; it reads as a damaged file.";
+  const Case cases[] = {
+      {"at the size limit", record + std::string(limit - record.size(), ' '), true, lines::Loaded},
+      {"one byte past it", record + std::string(limit + 1 - record.size(), ' '), false, too_large},
+      {"many times past it", record + std::string(40 * limit, ' '), false, too_large},
+      {"at the depth limit", nested(63), true, lines::Loaded},  // inside the record's own braces
+      {"one level deeper", nested(64), false, too_deep},
+      {"sixty thousand deep", nested(60000), false, too_deep},
+      {"brackets inside texts do not nest", record.substr(0, 1) + "\"Text\":\"" + std::string(100, '[') + "\"," +
+                                                  record.substr(1),
+       true, lines::Loaded},
+  };
+  Save_Me store = store_for(folder);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Write_Text(settings_path(), c.Text);
+    const std::optional<json> loaded = store.Load_File("User_Settings");
+    EXPECT_EQ(loaded.has_value(), c.Loads);
+    EXPECT_EQ(console.take(), Lines{c.Line});
+    EXPECT_EQ(Read_Text(settings_path()), c.Text) << "loading leaves the file alone";
+  }
 }
 
 TEST_F(Save_Me_Test, NamesThatLeaveTheFolderAreRefused) {

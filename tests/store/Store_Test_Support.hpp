@@ -74,6 +74,12 @@ inline const std::string Saved_Existing =
 inline const std::string Saved_Created =
     "*** SAVE ME: File User_Settings.json has successfully saved!";
 inline const std::string Failed = "*** SAVE ME: File Creation Failed! Please Try Again.";
+inline const std::string Unreadable =
+    "*** SAVE ME: File User_Settings.json cannot be read (Permission denied); it is kept as it is.";
+inline const std::string Not_Replaced =
+    "*** SAVE ME: File User_Settings.json cannot be read (Permission denied); it is kept as it is and not saved.";
+inline const std::string Not_Regular =
+    "*** SAVE ME: File User_Settings.json is not a regular file; it reads as a damaged file.";
 }  // namespace lines
 
 }  // namespace store_test

@@ -3,11 +3,17 @@
 // screen rectangle and talks to the app over its standard streams:
 //   stdout: "loaded" when a load has finished, "failed <reason>" when one fails,
 //           "closed" when the window was closed by the window manager,
+//           "open <address>" for a web link that leads away from the contact pages, which the
+//           app gives to the system's browser,
 //           "back" when Escape was pressed in the window (the app's back key; the user is
 //           typing in the form, so the app's own window does not see the key);
 //   stdin:  "move X Y W H" places the window anew, "quit" ends the program.
 // It ends when stdin reaches its end, so it never outlives the app that started it, and on
 // Linux it also asks the kernel for SIGTERM when its parent dies.
+//
+// The view is confined to the contact pages: only files of the page's own folder load in it,
+// and the https address a page's form posts to (with the redirects of that post on the same
+// host). Any other web link goes to the app as "open"; downloads and new windows are refused.
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
@@ -67,6 +73,8 @@ struct Helper {
   GtkWidget* web_view = nullptr;
   bool load_failed = false;  // the current load reported a failure: its "finished" is no success
   unsigned long above_window = 0;
+  std::string pages_folder;  // the folder of the page given, with a trailing slash
+  std::string posted_host;   // the host a form of the pages has posted to, during that load
 };
 
 void usage(const char* why) {
@@ -227,9 +235,118 @@ gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* err
                         gpointer data) {
   auto* helper = static_cast<Helper*>(data);
   helper->load_failed = true;
+  if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
+    return FALSE;  // a load this program refused (a download): the page shown stays, unreported
+  }
   say(std::string("failed ") + (error != nullptr ? error->message : "unknown error") + " (" +
       (uri != nullptr ? uri : "") + ")");
   return FALSE;  // let the view show its own error page
+}
+
+// The scheme and host of a web address ("https://host"), or "" when it has none.
+std::string origin_of(const std::string& uri) {
+  const std::size_t scheme_end = uri.find("://");
+  if (scheme_end == std::string::npos) return "";
+  const std::size_t host_end = uri.find_first_of("/?#", scheme_end + 3);
+  return uri.substr(0, host_end);
+}
+
+bool starts_with(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// Whether a file: address names a file directly in the pages' folder.
+bool is_contact_page(const Helper& helper, const std::string& uri) {
+  if (!starts_with(uri, "file:")) return false;
+  std::string without_fragment = uri.substr(0, uri.find_first_of("?#"));
+  gchar* path = g_filename_from_uri(without_fragment.c_str(), nullptr, nullptr);
+  if (path == nullptr) return false;
+  gchar* canonical = g_canonicalize_filename(path, nullptr);
+  g_free(path);
+  const std::string file = canonical;
+  g_free(canonical);
+  if (file.rfind(helper.pages_folder, 0) != 0) return false;
+  // A missing page of the folder is let through: the view reports its failure.
+  return file.find('/', helper.pages_folder.size()) == std::string::npos;
+}
+
+// What may load in the view: the contact pages, the https address a page's form posts to,
+// and the redirects of that post on the same host. A web link elsewhere goes to the app for
+// the system's browser; anything else is refused.
+bool decide_navigation(Helper* helper, WebKitNavigationPolicyDecision* decision) {
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(decision);
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const std::string uri = request != nullptr && webkit_uri_request_get_uri(request) != nullptr
+                              ? webkit_uri_request_get_uri(request)
+                              : "";
+  const WebKitNavigationType type = webkit_navigation_action_get_navigation_type(action);
+  if (is_contact_page(*helper, uri) || uri == "about:blank") {
+    helper->posted_host.clear();
+    return true;
+  }
+  const bool secure = starts_with(uri, "https://");
+  if (secure && (type == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED || type == WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED)) {
+    helper->posted_host = origin_of(uri);
+    return true;
+  }
+  if (secure && webkit_navigation_action_is_redirect(action) && !helper->posted_host.empty() &&
+      origin_of(uri) == helper->posted_host) {
+    return true;
+  }
+  if (starts_with(uri, "https://") || starts_with(uri, "http://")) {
+    say("open " + uri);
+  } else {
+    std::fprintf(stderr, "ampacity-webview: not loaded: %s\n", uri.c_str());
+  }
+  return false;
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data) {
+  auto* helper = static_cast<Helper*>(data);
+  switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
+      if (decide_navigation(helper, WEBKIT_NAVIGATION_POLICY_DECISION(decision))) {
+        webkit_policy_decision_use(decision);
+      } else {
+        webkit_policy_decision_ignore(decision);
+      }
+      return TRUE;
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+      std::fprintf(stderr, "ampacity-webview: no new windows\n");
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
+      // A response the view cannot show would become a download: refused.
+      auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+      if (!webkit_response_policy_decision_is_mime_type_supported(response)) {
+        std::fprintf(stderr, "ampacity-webview: no downloads\n");
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      }
+      return FALSE;
+    }
+    default:
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+  }
+}
+
+// Any download that still starts (a link with a download attribute) is cancelled before it
+// has a file: no destination is ever decided.
+gboolean on_decide_destination(WebKitDownload* download, gchar*, gpointer) {
+  webkit_download_cancel(download);
+  return TRUE;
+}
+
+void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
+  std::fprintf(stderr, "ampacity-webview: no downloads\n");
+  g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), nullptr);
+  webkit_download_cancel(download);
+}
+
+// A page's request for a new view (window.open, target="_blank") gets none.
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
+  std::fprintf(stderr, "ampacity-webview: no new windows\n");
+  return nullptr;
 }
 
 void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer) {
@@ -334,6 +451,10 @@ int main(int argc, char** argv) {
 
   GError* error = nullptr;
   gchar* absolute = g_canonicalize_filename(options.file.c_str(), nullptr);
+  gchar* folder = g_path_get_dirname(absolute);
+  std::string pages_folder = folder;
+  g_free(folder);
+  if (pages_folder.empty() || pages_folder.back() != '/') pages_folder += '/';
   gchar* uri = g_filename_to_uri(absolute, nullptr, &error);
   g_free(absolute);
   if (uri == nullptr) {
@@ -344,6 +465,7 @@ int main(int argc, char** argv) {
 
   Helper helper;
   helper.above_window = options.above_window;
+  helper.pages_folder = pages_folder;
   helper.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* window = GTK_WINDOW(helper.window);
   gtk_window_set_title(window, "Contact form");
@@ -362,6 +484,7 @@ int main(int argc, char** argv) {
                                                    WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   // An ephemeral context keeps no cookies, cache or storage on disk: the form needs none.
   WebKitWebContext* context = webkit_web_context_new_ephemeral();
+  g_signal_connect(context, "download-started", G_CALLBACK(on_download_started), &helper);
   helper.web_view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                             "settings", settings, nullptr));
   g_object_unref(context);
@@ -369,6 +492,8 @@ int main(int argc, char** argv) {
   webkit_web_view_set_zoom_level(WEBKIT_WEB_VIEW(helper.web_view), options.zoom);
   gtk_container_add(GTK_CONTAINER(helper.window), helper.web_view);
 
+  g_signal_connect(helper.web_view, "decide-policy", G_CALLBACK(on_decide_policy), &helper);
+  g_signal_connect(helper.web_view, "create", G_CALLBACK(on_create), &helper);
   g_signal_connect(helper.web_view, "load-changed", G_CALLBACK(on_load_changed), &helper);
   g_signal_connect(helper.web_view, "load-failed", G_CALLBACK(on_load_failed), &helper);
   g_signal_connect(helper.web_view, "web-process-terminated",

@@ -181,6 +181,13 @@ void Desktop_Native_Services::poll(double now_ms) {
     for (int presses = web_view_->process.take_back_presses(); presses > 0; --presses) {
       windows_.post_back_key(web_view_->window_id);
     }
+    // A link that leads away from the contact pages: the helper does not follow it, the
+    // system's browser shows it (open_url refuses anything but a web address).
+    for (const std::string& url : web_view_->process.take_open_requests()) open_url(url);
+    if (const int dropped = web_view_->process.take_dropped_lines(); dropped > 0) {
+      console_.line("Web view: " + std::to_string(dropped) + " line(s) of the helper longer than " +
+                    std::to_string(Web_View_Process::Longest_Line_Bytes) + " bytes dropped");
+    }
   }
   if (web_view_ && web_view_->process.running()) {
     // The helper's window follows the app's window when that has moved or changed its size.

@@ -137,14 +137,35 @@ bool Web_View_Process::start(const std::string& helper_path, const std::string& 
 Web_View_State Web_View_Process::poll(std::int64_t now_ms) {
   if (fd_ >= 0) {
     char buffer[4096];
-    for (;;) {
+    std::size_t read_now = 0;
+    while (read_now < Poll_Read_Bytes) {
       const ssize_t got = ::recv(fd_, buffer, sizeof buffer, 0);
       if (got > 0) {
-        input_.append(buffer, static_cast<std::size_t>(got));
-        std::size_t end;
-        while ((end = input_.find('\n')) != std::string::npos) {
-          std::string line = input_.substr(0, end);
-          input_.erase(0, end + 1);
+        read_now += static_cast<std::size_t>(got);
+        const char* data = buffer;
+        const char* const end = buffer + got;
+        while (data < end) {
+          const char* newline = static_cast<const char*>(std::memchr(data, '\n', static_cast<std::size_t>(end - data)));
+          const char* stop = newline != nullptr ? newline : end;
+          if (!skipping_) {
+            const auto piece = static_cast<std::size_t>(stop - data);
+            if (input_.size() + piece > Longest_Line_Bytes) {
+              // Longer than any line of the protocol: dropped up to its newline.
+              skipping_ = true;
+              ++dropped_lines_;
+              input_.clear();
+              input_.shrink_to_fit();
+            } else {
+              input_.append(data, piece);
+            }
+          }
+          if (newline == nullptr) break;
+          data = newline + 1;
+          if (skipping_) {
+            skipping_ = false;
+            continue;
+          }
+          std::string line = std::exchange(input_, {});
           if (!line.empty() && line.back() == '\r') line.pop_back();
           handle_line(line, now_ms);
           if (fd_ < 0) return state_;  // a failure has ended the helper
@@ -192,6 +213,8 @@ void Web_View_Process::handle_line(const std::string& line, std::int64_t now_ms)
     }
   } else if (line == "back") {
     ++back_presses_;
+  } else if (line.rfind("open ", 0) == 0 && line.size() > 5) {
+    open_requests_.push_back(line.substr(5));
   }
   // "closed" and anything else: the end of the output tells what matters.
 }
@@ -227,6 +250,7 @@ void Web_View_Process::close() {
   }
   reap(true);
   input_.clear();
+  skipping_ = false;
 }
 
 void Web_View_Process::reap(bool wait) {
@@ -278,10 +302,13 @@ std::optional<std::string> find_in_path(const std::string& name) {
   while (begin <= folders.size()) {
     std::size_t end = folders.find(':', begin);
     if (end == std::string::npos) end = folders.size();
-    const std::string folder = end > begin ? folders.substr(begin, end - begin) : std::string(".");
+    const std::string folder = folders.substr(begin, end - begin);
+    begin = end + 1;
+    // Only absolute folders: an empty or relative entry would name the working folder, from
+    // which the app would then run whatever lies there under that name.
+    if (folder.empty() || folder.front() != '/') continue;
     const std::string candidate = folder + "/" + name;
     if (is_executable_file(candidate)) return candidate;
-    begin = end + 1;
   }
   return std::nullopt;
 }

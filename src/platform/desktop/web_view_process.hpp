@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -29,6 +31,11 @@ enum class Web_View_State {
 
 class Web_View_Process {
  public:
+  // The helper's lines are short; a longer one is dropped up to its newline. One poll reads at
+  // most Poll_Read_Bytes, so that a helper writing without end cannot hold the main loop.
+  static constexpr std::size_t Longest_Line_Bytes = 64 * 1024;
+  static constexpr std::size_t Poll_Read_Bytes = 256 * 1024;
+
   struct Options {
     unsigned long above_window = 0;  // the app's X11 window, kept below the helper's
     double zoom = 1.0;               // page zoom, the app's content scale
@@ -79,6 +86,14 @@ class Web_View_Process {
     back_presses_ = 0;
     return presses;
   }
+  // Web addresses the helper has asked to open in the system's browser ("open URL": a link
+  // that leads away from the contact pages) since the last call.
+  std::vector<std::string> take_open_requests() { return std::exchange(open_requests_, {}); }
+  // How many lines of the helper have been dropped for being longer than Longest_Line_Bytes
+  // since the last call.
+  int take_dropped_lines() { return std::exchange(dropped_lines_, 0); }
+  // Bytes read from the helper that do not yet end a line (at most Longest_Line_Bytes).
+  std::size_t buffered_bytes() const { return input_.size(); }
   // Milliseconds from start to "loaded", by the times given to start() and poll().
   std::optional<std::int64_t> load_time_ms() const { return load_time_ms_; }
 
@@ -93,6 +108,9 @@ class Web_View_Process {
   Web_View_State state_ = Web_View_State::Not_Started;
   std::string failure_;
   std::string input_;  // bytes read that do not yet end a line
+  bool skipping_ = false;  // dropping the rest of an overlong line, up to its newline
+  int dropped_lines_ = 0;
+  std::vector<std::string> open_requests_;
   std::int64_t started_ms_ = 0;
   std::optional<std::int64_t> load_time_ms_;
   int back_presses_ = 0;  // "back" lines not yet taken
@@ -103,7 +121,8 @@ class Web_View_Process {
 // or nothing when it is not there or cannot be run.
 std::optional<std::string> find_web_view_helper(const std::string& executable_dir, const std::string& helper_name);
 
-// The first executable `name` in the folders of PATH, or nothing.
+// The first executable `name` in the absolute folders of PATH, or nothing. Empty and relative
+// entries are passed over.
 std::optional<std::string> find_in_path(const std::string& name);
 
 // Opens a file (or address) in the system's browser through xdg-open, when xdg-open is on

@@ -95,8 +95,9 @@ std::vector<Native_Request> App_Session::native_requests() {
 }
 
 bool App_Session::screenshot(const std::string& path, std::string& error) {
-  if (backend_->write_png(*stage_, path)) return true;
-  error = "could not write " + path;
+  std::string why;
+  if (backend_->write_png(*stage_, path, &why)) return true;
+  error = why.empty() ? "could not write " + path : why;
   return false;
 }
 

@@ -28,8 +28,9 @@ class Image_Decoder {
   // is decoded at once, where the frame first needs it.
   virtual std::optional<Size> probe(const std::string& path) = 0;
 
-  // The file's pixels, ARGB8888 with straight alpha. An empty pixmap when it cannot be read,
-  // with `error` saying why.
+  // The file's pixels, ARGB8888 premultiplied as the raster draws them (raster::premultiply,
+  // best row by row as they are decoded). An empty pixmap when it cannot be read, with
+  // `error` saying why.
   virtual raster::Pixmap decode(const std::string& path, std::string& error) = 0;
 };
 

@@ -62,6 +62,7 @@ Text_Cache::Entry& Text_Cache::render(std::string key, const std::string& font, 
   ++renders_;
   entry.pixels = text_.render(font, pixel_size, text);
   if (color.kind == Fill::Kind::gradient && entry.pixels) tint_gradient(entry.pixels, color.top, color.bottom);
+  raster::premultiply(entry.pixels);  // the rasteriser's white glyphs, straight alpha, as the raster draws them
   return texts_[std::move(key)] = std::move(entry);
 }
 

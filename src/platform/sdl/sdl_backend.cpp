@@ -1,5 +1,7 @@
 #include "platform/sdl/sdl_backend.hpp"
 
+#include "platform/file_replace.hpp"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -8,6 +10,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <vector>
@@ -288,14 +291,28 @@ void Sdl_Backend::render(const Stage& stage) {
   impl_->present();
 }
 
-bool Sdl_Backend::write_png(const Stage& stage, const std::string& path) {
+namespace {
+
+// Writes a surface as PNG in place of `path` (platform::replace_file: only a regular file or
+// nothing is replaced, no partial file is ever left).
+bool save_png(SDL_Surface* surface, const std::string& path, std::string* error) {
+  std::string why;
+  const bool saved = platform::replace_file(
+      path,
+      [surface](std::FILE* file) {
+        SDL_RWops* out = SDL_RWFromFP(file, SDL_FALSE);
+        return out != nullptr && IMG_SavePNG_RW(surface, out, 1) == 0;
+      },
+      why);
+  if (!saved && error != nullptr) *error = why;
+  return saved;
+}
+
+}  // namespace
+
+bool Sdl_Backend::write_png(const Stage& stage, const std::string& path, std::string* error) {
   impl_->draw(stage);
-  const std::string temp = path + ".part";
-  if (IMG_SavePNG(impl_->frame_surface(), temp.c_str()) != 0) {
-    std::remove(temp.c_str());
-    return false;
-  }
-  return std::rename(temp.c_str(), path.c_str()) == 0;
+  return save_png(impl_->frame_surface(), path, error);
 }
 
 std::uint32_t Sdl_Backend::frame_pixel(int x, int y) const {
@@ -313,9 +330,7 @@ bool Sdl_Backend::write_window_png(const std::string& path) {
   impl_->render_window();
   bool ok = SDL_RenderReadPixels(impl_->window_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0;
   SDL_RenderPresent(impl_->window_renderer);
-  const std::string temp = path + ".part";
-  ok = ok && IMG_SavePNG(shot, temp.c_str()) == 0 && std::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) std::remove(temp.c_str());
+  ok = ok && save_png(shot, path, nullptr);
   SDL_FreeSurface(shot);
   return ok;
 }
@@ -407,14 +422,27 @@ std::string find_resources_dir(const char* argv0, const std::string& share_folde
   return "";
 }
 
-std::string default_documents_dir(const std::string& maker, const std::string& app) {
+std::string documents_dir_for(const char* xdg_data_home, const char* home, const std::string& maker,
+                              const std::string& app) {
   if (app.empty()) return "";
-  char* pref = SDL_GetPrefPath(maker.c_str(), app.c_str());
-  if (pref == nullptr) return "";
-  std::string dir = pref;
-  SDL_free(pref);
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  return dir;
+  // As the XDG base directory rules say: XDG_DATA_HOME only when it is an absolute path, else
+  // ~/.local/share; no folder at all without an absolute home.
+  std::string base;
+  if (xdg_data_home != nullptr && xdg_data_home[0] == '/') {
+    base = xdg_data_home;
+  } else if (home != nullptr && home[0] == '/') {
+    base = std::string(home);
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    base += base == "/" ? ".local/share" : "/.local/share";
+  } else {
+    return "";
+  }
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  return base + (base == "/" ? "" : "/") + maker + "/" + app;
+}
+
+std::string default_documents_dir(const std::string& maker, const std::string& app) {
+  return documents_dir_for(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), maker, app);
 }
 
 }  // namespace platform::sdl

@@ -48,8 +48,9 @@ class Sdl_Backend {
 
   // Draws the stage into the frame and shows it in the window.
   void render(const Stage& stage);
-  // Draws the stage and writes the frame to a PNG file (written whole or not at all).
-  bool write_png(const Stage& stage, const std::string& path);
+  // Draws the stage and writes the frame to a PNG file, written whole or not at all, in place
+  // of a regular file or of nothing (platform::replace_file); `error`, when given, says why not.
+  bool write_png(const Stage& stage, const std::string& path, std::string* error = nullptr);
   // The last drawn frame's pixel, 0xRRGGBBAA; 0 outside the frame.
   std::uint32_t frame_pixel(int x, int y) const;
   // Writes what the window shows, read back from it, to a PNG (false when headless).
@@ -95,8 +96,13 @@ class Sdl_Backend {
 // (<exe dir>/../share/<share_folder>, then <install prefix>/share/<share_folder>); "" when
 // none exists.
 std::string find_resources_dir(const char* argv0, const std::string& share_folder);
-// The documents folder: SDL's pref path for the maker and the app, created if missing, without
-// a trailing slash; "" when SDL cannot give one.
+// The documents folder of the maker's app, "<data home>/<maker>/<app>", where the data home is
+// XDG_DATA_HOME when that is an absolute path, else $HOME/.local/share (an empty or relative
+// XDG_DATA_HOME is ignored, as the XDG rules say); without a trailing slash; "" without an
+// app name or an absolute home. Not created here: the caller creates it.
+// default_documents_dir() reads the two variables from the environment.
+std::string documents_dir_for(const char* xdg_data_home, const char* home, const std::string& maker,
+                              const std::string& app);
 std::string default_documents_dir(const std::string& maker, const std::string& app);
 
 }  // namespace platform::sdl

@@ -1,5 +1,7 @@
 #include "platform/sdl/sdl_images.hpp"
 
+#include "platform/render/image_limits.hpp"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <png.h>
@@ -56,7 +58,7 @@ Pixmap load_plain_rgba_png(const std::string& path) {
       const bool plain = png_get_bit_depth(png, info) == 8 && png_get_color_type(png, info) == PNG_COLOR_TYPE_RGBA &&
                          png_get_interlace_type(png, info) == PNG_INTERLACE_NONE &&
                          png_get_valid(png, info, PNG_INFO_gAMA | PNG_INFO_sRGB | PNG_INFO_iCCP | PNG_INFO_cHRM | PNG_INFO_sBIT) == 0 &&
-                         w > 0 && h > 0 && w <= 16384 && h <= 16384;
+                         render::image_size_allowed(w, h);
       if (plain) {
         png_set_bgr(png);  // ARGB8888 in memory on a little-endian machine
         result = Pixmap(static_cast<int>(w), static_cast<int>(h));
@@ -64,6 +66,7 @@ Pixmap load_plain_rgba_png(const std::string& path) {
         if (result) {
           for (png_uint_32 y = 0; y < h; ++y) {
             png_read_row(png, reinterpret_cast<png_bytep>(row.data()), nullptr);
+            raster::premultiply(row.data(), row.data(), static_cast<std::ptrdiff_t>(w));
             store_row(result.row(static_cast<int>(y)), row.data(), static_cast<int>(w));
           }
           ok = true;
@@ -77,8 +80,9 @@ Pixmap load_plain_rgba_png(const std::string& path) {
   return result;
 }
 
-// The size a PNG file's header gives; false when it is not a PNG.
-bool png_size(const std::string& path, int& width, int& height) {
+// The size a PNG file's header gives, as declared (render::image_size_allowed decides whether
+// it is read); false when it is not a PNG.
+bool png_size(const std::string& path, std::uint32_t& width, std::uint32_t& height) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return false;
   unsigned char head[24];
@@ -90,10 +94,8 @@ bool png_size(const std::string& path, int& width, int& height) {
     return (std::uint32_t{head[at]} << 24) | (std::uint32_t{head[at + 1]} << 16) | (std::uint32_t{head[at + 2]} << 8) |
            std::uint32_t{head[at + 3]};
   };
-  const std::uint32_t w = be32(16), h = be32(20);
-  if (w == 0 || h == 0 || w > 16384 || h > 16384) return false;
-  width = static_cast<int>(w);
-  height = static_cast<int>(h);
+  width = be32(16);
+  height = be32(20);
   return true;
 }
 
@@ -102,6 +104,10 @@ Pixmap load_png(const std::string& path) {
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
   if (png_image_begin_read_from_file(&png, path.c_str()) == 0) return {};
+  if (!render::image_size_allowed(png.width, png.height)) {
+    png_image_free(&png);
+    return {};
+  }
   png.format = PNG_FORMAT_BGRA;  // ARGB8888 in memory on a little-endian machine
   Pixmap result(static_cast<int>(png.width), static_cast<int>(png.height));
   if (!result) {
@@ -112,6 +118,7 @@ Pixmap load_png(const std::string& path) {
     png_image_free(&png);
     return {};
   }
+  raster::premultiply(result);
   return result;
 }
 
@@ -137,14 +144,21 @@ Pixmap pixmap_from_surface(SDL_Surface* surface) {
 }
 
 std::optional<render::Image_Decoder::Size> Sdl_Image_Decoder::probe(const std::string& path) {
-  int width = 0, height = 0;
-  if (path.size() <= 4 || path.compare(path.size() - 4, 4, ".png") != 0 || !png_size(path, width, height)) {
-    return std::nullopt;
+  std::uint32_t width = 0, height = 0;
+  if (path.size() <= 4 || path.compare(path.size() - 4, 4, ".png") != 0 || !png_size(path, width, height) ||
+      !render::image_size_allowed(width, height)) {
+    return std::nullopt;  // decode() then reads it at once, or refuses it and says why
   }
-  return Size{width, height};
+  return Size{static_cast<int>(width), static_cast<int>(height)};
 }
 
 raster::Pixmap Sdl_Image_Decoder::decode(const std::string& path, std::string& error) {
+  // A PNG declaring more than the largest image is refused before any memory is taken for it,
+  // by any of the readers below.
+  if (std::uint32_t width = 0, height = 0; png_size(path, width, height) && !render::image_size_allowed(width, height)) {
+    error = render::image_size_refusal(width, height);
+    return {};
+  }
   if (path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0) {
     if (Pixmap pixels = load_plain_rgba_png(path)) return pixels;
     if (Pixmap pixels = load_png(path)) return pixels;
@@ -157,6 +171,7 @@ raster::Pixmap Sdl_Image_Decoder::decode(const std::string& path, std::string& e
   Pixmap pixels = pixmap_from_surface(surface);
   SDL_FreeSurface(surface);
   if (!pixels) error = "no memory for its pixels";
+  raster::premultiply(pixels);
   return pixels;
 }
 

@@ -105,6 +105,7 @@ class Fake_Images final : public platform::render::Image_Decoder {
                                        0x00FFFFFFu);
       }
     }
+    platform::raster::premultiply(image);  // as decoders hand images to the render module
     return image;
   }
 
