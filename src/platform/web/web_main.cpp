@@ -37,6 +37,7 @@ struct Page {
   std::string answer;  // the last driver answer, read by the page before its next call
 };
 
+// The running app; it lives as long as the page (main returns, the runtime stays).
 Page* page = nullptr;
 
 // After anything that may have saved the settings, the page copies the documents folder to
