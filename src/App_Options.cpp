@@ -141,6 +141,11 @@ std::string Usage_Text(const std::string& program) {
          "  --platform NAME     the operating system's name, e.g. Android\n"
          "  --simulator         report running in the desktop simulator (the default)\n"
          "  --no-simulator      report running on a device\n"
-         "  --help              this text\n";
+         "  --help              this text\n"
+         "\n"
+         "Instead of the app (with any mode and option above):\n"
+         "  --gallery           the widget toolkit's gallery: every widget kind and every icon\n"
+         "  --gallery-dialogs   the gallery's page of lists and dialogs\n"
+         "  --demo              a small stand-in app of two scenes, which the driver's own tests run\n";
 }
 

@@ -2,6 +2,7 @@
 #include "Scripts/Keyboard.hpp"
 
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,11 @@ constexpr float Prompt_Top = 70;
 constexpr float Overlay_Text_Size = 20;
 constexpr float Digit_Size = 26;
 constexpr float Sign_Size = 36;  // point and minus
+// A caption is centred by its line box, which centres a digit's ink; the point's ink sits on
+// the baseline, the minus's a little below the middle. These raise them, as a share of their
+// size, until their ink is centred as a digit's is.
+constexpr float Point_Raise = 0.25f;
+constexpr float Minus_Raise = 0.05f;
 constexpr float Delete_Size = 20;
 constexpr float Done_Size = 16;
 
@@ -46,6 +52,14 @@ const char* const Preview_Name = "Input_Box";
 const char* const Prompt_Name = "Input_Text";
 
 enum class Key_Action { append_digit, append_point, append_minus, remove_last, done };
+
+// Whether a double holds the number that `text` spells, minus signs aside. The keypad takes
+// no digit that would make it spell more than that: OK then never meets a number too large to
+// read and drop. Length alone is no limit (leading zeros and decimals may run on).
+bool Holds_A_Number(std::string text) {
+  std::erase(text, '-');
+  return Read_Number(text).has_value();
+}
 
 // The text without its last character (a whole UTF-8 sequence); "" stays "".
 std::string Without_Last_Character(std::string text) {
@@ -303,7 +317,10 @@ void Keyboard::Keypad::Add_Key(const Box& box, const std::string& caption, float
   text.width = box.w;
   text.ellipsis = false;
   const float line_height = Stage().metrics().line_height(style.font, size);
-  text.position = {0, (box.h - line_height) / 2};
+  const float raise = action == Key_Action::append_point   ? Point_Raise * size
+                      : action == Key_Action::append_minus ? Minus_Raise * size
+                                                           : 0;
+  text.position = {0, (box.h - line_height) / 2 - raise};
 
   const std::size_t index = Keys_.size();
   Keys_.push_back({&body, &text, action, character});
@@ -360,7 +377,9 @@ void Keyboard::Keypad::Run(const Key& key) {
   const std::string text = preview->caption();
   std::string edited = text;
   switch (key.action) {
-    case Key_Action::append_digit: edited += key.character; break;
+    case Key_Action::append_digit:
+      if (Holds_A_Number(text + key.character)) edited += key.character;
+      break;
     case Key_Action::append_point:
     case Key_Action::append_minus:
       if (text.find(key.character) == std::string::npos) edited += key.character;

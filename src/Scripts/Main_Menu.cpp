@@ -135,8 +135,11 @@ class Main_Menu : public platform::Scene {
     } else if (caption == table.Entry(Language_Entry::Menu_Conductor_Ampacity)) {
       App_.Scenes().go_to("Scripts.Conductor_Ampacity", platform::Scene_Effect::slide_left, 400);
     } else if (caption == table.Entry(Language_Entry::Menu_More_Apps)) {
-      event.widget.set_list(functions.More_Electrical_Applications, "left");
-      App_.Analytics().log_event("More Electrical Applications Viewed");
+      // One opening, one event: a second tap that lands while the apps list is already
+      // coming in opens nothing and logs nothing.
+      if (event.widget.set_list(functions.More_Electrical_Applications, "left")) {
+        App_.Analytics().log_event("More Electrical Applications Viewed");
+      }
     } else if (caption == table.Entry(Language_Entry::First_App_Name) ||
                caption == table.Entry(Language_Entry::Second_App_Name) ||
                caption == table.Entry(Language_Entry::Third_App_Name)) {

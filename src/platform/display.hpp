@@ -117,6 +117,9 @@ class Group : public Node {
 
   // When set, children are drawn and hit only inside this box (local units).
   std::optional<Box> clip;
+  // When false, nothing in this group is hit by a touch (it is still drawn). Touches already
+  // held by a node in it are ended with Stage::cancel_touches.
+  bool takes_touches = true;
 
  private:
   friend class Node;

@@ -93,6 +93,11 @@ bool Scene_Manager::go_to(const std::string& name, Scene_Effect effect, double t
     return true;
   }
 
+  // While the change runs, neither scene takes touches: a tap on either would act on a
+  // screen that is leaving or not yet there. Touches held in the scenes end here.
+  layer_->takes_touches = false;
+  stage_.cancel_touches(*layer_);
+
   const float width = stage_.visible().w;
   Transitions& transitions = stage_.transitions();
   switch (effect) {
@@ -130,6 +135,7 @@ void Scene_Manager::finish_change() {
   const std::string name = incoming_;
   const std::string old_name = current_;
   incoming_.clear();
+  layer_->takes_touches = true;
   if (Live* old = old_name.empty() || old_name == name ? nullptr : find(old_name)) {
     stage_.transitions().cancel_all(*old->view);
     reset_view(*old->view);
@@ -155,6 +161,7 @@ void Scene_Manager::remove(const std::string& name) {
     stage_.clock().cancel(finish_timer_);
     finish_timer_ = 0;
     incoming_.clear();
+    layer_->takes_touches = true;
     if (Live* old = find(current_)) {
       stage_.transitions().cancel_all(*old->view);
       reset_view(*old->view);

@@ -32,7 +32,9 @@ enum class Scene_Effect { none, fade, slide_left, slide_right };
 //   both over the visible width; slide_right the other way round.
 // - none (or a time of 0): the new scene is shown at once, within go_to.
 // At the end the old scene's view is hidden (and put back at rest), then the new scene's show
-// runs. Views lie in the scenes layer; the scene gone to is on top.
+// runs. Views lie in the scenes layer; the scene gone to is on top. While an effect runs the
+// scenes layer takes no touches (what lies above it, windows and the keypad, still does), and
+// touches held in it when the effect begins are cancelled.
 class Scene_Manager {
  public:
   using Factory = std::function<std::unique_ptr<Scene>()>;

@@ -15,6 +15,7 @@ void collect_hits(Node& n, Point parent_point, std::vector<Node*>& out) {
   if (!n.visible || n.x_scale == 0 || n.y_scale == 0) return;
   const Point p = from_parent(n, parent_point);
   if (auto* g = dynamic_cast<Group*>(&n)) {
+    if (!g->takes_touches) return;
     if (g->clip && !g->clip->contains(p)) return;
     const auto& children = g->children();
     for (auto it = children.rbegin(); it != children.rend(); ++it) collect_hits(**it, p, out);
@@ -91,6 +92,34 @@ void Stage::set_focus(Node* node, int finger) {
   focus_.erase(std::remove_if(focus_.begin(), focus_.end(), [finger](const Focus& f) { return f.finger == finger; }),
                focus_.end());
   if (node != nullptr) focus_.push_back({finger, node->life(), node});
+}
+
+void Stage::cancel_touches(const Node& subtree) {
+  const auto inside = [&subtree](const Node* n) {
+    for (; n != nullptr; n = n->parent()) {
+      if (n == &subtree) return true;
+    }
+    return false;
+  };
+  ++depth_;
+  std::vector<Focus> ended;
+  for (auto it = focus_.begin(); it != focus_.end();) {
+    if (!it->life.expired() && it->node->alive() && inside(it->node)) {
+      ended.push_back(*it);
+      it = focus_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (const Focus& f : ended) {
+    if (f.life.expired() || !f.node->alive() || !f.node->on_touch) continue;
+    Touch_Event event;
+    event.phase = Touch_Phase::cancelled;
+    event.finger = f.finger;
+    Touch_Handler handler = f.node->on_touch;
+    handler(*f.node, event);
+  }
+  if (--depth_ == 0) collect_garbage();
 }
 
 Listener_Id Stage::add_key_listener(Key_Listener listener) {

@@ -50,6 +50,9 @@ class Stage {
   // Gives the rest of the current touch of `finger` to `node`, wherever the finger moves;
   // nullptr releases it. The focus ends by itself with the touch's end.
   void set_focus(Node* node, int finger = 0);
+  // Ends the touches that nodes inside `subtree` hold: each gets a cancelled event and loses
+  // the focus, so the rest of that touch goes to nobody.
+  void cancel_touches(const Node& subtree);
 
   Listener_Id add_key_listener(Key_Listener listener);
   void remove_key_listener(Listener_Id id);

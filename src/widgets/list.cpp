@@ -183,8 +183,8 @@ void List::set(List_Ptr list, const std::string& caption) {
   update();
 }
 
-void List::set_list(List_Ptr list, std::string_view direction) {
-  if (!list || list == shown_) return;
+bool List::set_list(List_Ptr list, std::string_view direction) {
+  if (!list || list == shown_) return false;
   finish_slide();
   shown_ = std::move(list);
   store_list_prop();
@@ -200,6 +200,7 @@ void List::set_list(List_Ptr list, std::string_view direction) {
     }
     step_slide(now_ms);
   });
+  return true;
 }
 
 void List::step_slide(double now_ms) {
@@ -276,7 +277,7 @@ bool List::on_rows_touch(const platform::Touch_Event& event) {
   switch (event.phase) {
     case Touch_Phase::began: {
       press_ = {};
-      if (sliding() || !enabled()) return true;  // taken, and ignored
+      if (sliding() || !enabled() || tap_due_) return true;  // taken, and ignored
       press_.active = true;
       press_.start = event.position;
       press_.start_local_y = local.y;
@@ -316,13 +317,16 @@ bool List::on_rows_touch(const platform::Touch_Event& event) {
 
 // Calls `handler` with row `index` of the list drawn now, select_delay_ms from now, unless
 // the list is destroyed before, or its display group went away with a parent (a scene's view).
+// Until then the list takes no other tap.
 void List::fire(const List_Handler& handler, int index) {
   if (!handler) return;
   List_Ptr list = drawn_;
   const std::weak_ptr<void> shown = group().life();
+  tap_due_ = true;
   stage().clock().after(
       select_delay_ms,
       [this, handler, list, index, shown] {
+        tap_due_ = false;
         if (shown.expired()) return;
         if (index < 0 || static_cast<std::size_t>(index) >= list->items.size()) return;
         const std::string widget_name = name();

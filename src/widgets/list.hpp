@@ -13,7 +13,8 @@
 // the tap does nothing. The handler runs `select_delay_ms` after the release, on the frame
 // clock, and is dropped when the list is destroyed first (or its group goes with a parent).
 // Which row and part a tap acts on is decided where the press began; a tap leaves the rows
-// where the press found them. Touches during a slide are taken and ignored.
+// where the press found them. Touches during a slide, and presses while a tap's handler is
+// still due, are taken and ignored: one tap, one action.
 #pragma once
 
 #include <functional>
@@ -89,8 +90,8 @@ class List : public Widget {
   // later whatever the frame steps. list() and Props["list"] answer the new list at once.
   // The back button follows the rows: it changes when the new rows are drawn. Nothing
   // happens when `list` is already shown (or is nullptr). A set_list during a slide first
-  // completes the running slide.
-  void set_list(List_Ptr list, std::string_view direction);
+  // completes the running slide. Returns whether the list changed.
+  bool set_list(List_Ptr list, std::string_view direction);
   // Draws the rows again from the items of the list they show, keeping the scroll position
   // (cut to the new length).
   void update();
@@ -185,6 +186,7 @@ class List : public Widget {
     Part part = Part::row;
   } press_;
   bool back_pressed_ = false;
+  bool tap_due_ = false;  // a tap's handler waits for its delay
 };
 
 }  // namespace widgets

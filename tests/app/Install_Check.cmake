@@ -1,6 +1,6 @@
 # Installs the build into a fresh prefix and checks what lands there: the app and its web view
-# helper, the resource tree, the desktop entry (its Exec naming the installed app) and the
-# icon. Then the installed app, run from the prefix alone, must draw the same first screen as
+# helper, the sizing tool (which must answer from there), the resource tree, the desktop entry
+# (its Exec naming the installed app) and the icon. Then the installed app, run from the prefix alone, must draw the same first screen as
 # the app of the build tree: it found its images and fonts under <prefix>/share.
 #
 #   cmake -DBUILD_DIR=... -DWORK_DIR=... -DBUILD_APP=... [-DDEFAULT_SHARE=...] -P Install_Check.cmake
@@ -22,6 +22,7 @@ endif()
 
 foreach(file
     bin/ampacity
+    bin/ampacity-size
     share/conductor-ampacity/Images/Main_Logo_English.png
     share/conductor-ampacity/Images/Main_Logo_Spanish@2x.png
     share/conductor-ampacity/Images/Conductor_Ampacity_Logo@4x.png
@@ -41,6 +42,14 @@ endforeach()
 file(GLOB_RECURSE stray ${prefix}/share/conductor-ampacity/*.cmake ${prefix}/share/conductor-ampacity/CMakeFiles/*)
 if(stray)
   message(FATAL_ERROR "build files installed: ${stray}")
+endif()
+
+# The sizing tool, run from the prefix, on README's example.
+execute_process(COMMAND ${prefix}/bin/ampacity-size --material copper --rating 75 --current 42 --ambient 35
+                        --scale celsius
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "Conductor Size: 8 AWG")
+  message(FATAL_ERROR "the installed ampacity-size failed (${rc}):\n${out}\n${err}")
 endif()
 
 file(READ ${prefix}/share/applications/conductor-ampacity.desktop entry)

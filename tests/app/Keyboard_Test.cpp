@@ -3,8 +3,12 @@
 // its layout on two screen shapes and the back key's double clearing of the flag.
 #include "Input_Dialog_Fixture.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
 #include <vector>
 
+#include "platform/sdl/sdl_backend.hpp"
 #include "widgets/input_field.hpp"
 #include "widgets/text_box.hpp"
 
@@ -371,6 +375,104 @@ TEST_F(Keyboard_Test, AVeryLongTextKeepsGrowingAndThePreviewShowsItsBeginning) {
   EXPECT_EQ(digits.substr(0, beginning.size()), beginning);
   Done();
   EXPECT_EQ(Field_Text(), digits);
+}
+
+// The keypad takes no digit that would spell a number too large for a double (about 1.8e308):
+// OK then writes what was typed instead of keeping the old value without a word. The limit is
+// on the size of the number, not on the length of the text.
+TEST_F(Keyboard_Test, TakesNoDigitPastTheLargestNumber) {
+  struct Case {
+    std::string name;
+    std::string typed;
+    std::string kept;  // the preview afterwards
+    std::string caption;  // the selector's after OK
+  };
+  const std::string zeros_308(308, '0'), nines_308(308, '9');
+  const Case cases[] = {
+      {"one and 400 zeros", "1" + std::string(400, '0'), "1" + zeros_308, "Current: 1e+308"},
+      {"400 nines", std::string(400, '9'), nines_308, "Current: 1e+308"},
+      {"the point stays open", "1" + std::string(320, '0') + ".5", "1" + zeros_308 + ".5", "Current: 1e+308"},
+      {"leading zeros", std::string(400, '0') + "42", std::string(400, '0') + "42", "Current: 42"},
+      {"decimals", "0." + std::string(400, '3'), "0." + std::string(400, '3'), "Current: 0.33333333333333"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open_With(30);
+    Press("Delete");
+    Press("Delete");
+    Type(c.typed);
+    EXPECT_EQ(Preview_Text(), c.kept);
+    // After a refused digit the keypad edits on as before.
+    Press("Delete");
+    Type(c.kept.substr(c.kept.size() - 1));
+    EXPECT_EQ(Preview_Text(), c.kept);
+    Done();
+    ASSERT_TRUE(Tap("Button_OK"));
+    EXPECT_EQ(Selector_Caption(), c.caption);
+    ASSERT_TRUE(Selector_Props()["Selection"].is_number());
+    EXPECT_NE(Selector_Props()["Selection"], 30);
+  }
+}
+
+// The captions of the keys sit in the middle of their keys as drawn: the middle of a
+// caption's ink (its darkest pixels) lies within a unit and a half of its key's middle, the
+// point's and the minus's as the digits'. On both screen shapes and in both layouts.
+TEST_F(Keyboard_Test, KeyCaptionsAreCentredInTheirKeysAsDrawn) {
+  struct Case {
+    int width, height;
+    bool negative;
+  };
+  for (const Case& c : {Case{640, 960, false}, Case{1080, 1920, false}, Case{640, 960, true}}) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + (c.negative ? " negative" : ""));
+    Open_App(c.width, c.height);
+    Make_Selector();
+    Open_Dialog();
+    if (c.negative) {
+      The_App().Keyboard().Show_User_Input("Input_Widget", nullptr, true);
+      Advance(700);
+    } else {
+      Open_Keypad();
+    }
+    platform::sdl::Sdl_Backend& backend = UI().session().backend();
+    backend.render(Stage());
+    const float scale = static_cast<float>(c.width) / Visible().w;
+    // The middle of the caption's ink, in units below the middle of its key's body.
+    const auto ink_offset = [&](const std::string& key) -> std::optional<platform::Point> {
+      const platform::Node* body = Node("Keypad_Key_" + key + "_Body");
+      if (body == nullptr) return std::nullopt;
+      const platform::Box b = body->content_bounds();
+      const float inset = 4;  // clear of the outline
+      const int x0 = static_cast<int>((b.x + inset - Visible().x) * scale);
+      const int x1 = static_cast<int>((b.x + b.w - inset - Visible().x) * scale);
+      const int y0 = static_cast<int>((b.y + inset - Visible().y) * scale);
+      const int y1 = static_cast<int>((b.y + b.h - inset - Visible().y) * scale);
+      int ink = 0;
+      int top = y1, bottom = y0, left = x1, right = x0;
+      for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+          const std::uint32_t rgba = backend.frame_pixel(x, y);
+          if ((rgba >> 24) >= 150) continue;  // the body is 200 to 255, the caption 120 to 0
+          ++ink;
+          top = std::min(top, y), bottom = std::max(bottom, y);
+          left = std::min(left, x), right = std::max(right, x);
+        }
+      }
+      if (ink == 0) return platform::Point{1000, 1000};
+      // The middle of the ink's box, as an eye takes it.
+      return platform::Point{((left + right) / 2.0f) / scale + Visible().x - (b.x + b.w / 2),
+                             ((top + bottom) / 2.0f) / scale + Visible().y - (b.y + b.h / 2)};
+    };
+    std::vector<std::string> keys = {"1", "5", "0", "Point"};
+    if (c.negative) keys.push_back("Minus");
+    for (const std::string& key : keys) {
+      const auto offset = ink_offset(key);
+      ASSERT_TRUE(offset.has_value()) << key;
+      EXPECT_LE(std::abs(offset->x), 1.5f) << key;
+      EXPECT_LE(std::abs(offset->y), 1.5f) << key << " is " << offset->y << " units below its key's middle";
+    }
+    Done();
+    ASSERT_TRUE(Tap("Button_Cancel"));
+  }
 }
 
 TEST_F(Keyboard_Test, ClearKeyboardWithNoKeypadChangesNothing) {

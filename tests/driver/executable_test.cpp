@@ -29,14 +29,17 @@ class Executable_Test : public ::testing::Test {
     fs::remove_all(dir, ec);
   }
 
-  // Runs the app with `args` (already quoted for the shell), stdin from `input`; returns the
-  // exit code and fills out/err.
-  int run(const std::string& args, const std::string& input = "") {
+  // Runs the app with `args` (already quoted for the shell), stdin from `input`, after the
+  // shell words `env` (such as "env -u DISPLAY"); returns the exit code and fills out/err.
+  int run(const std::string& args, const std::string& input = "", const std::string& env = "") {
+    return run_command(env + " '" + AMPACITY_EXECUTABLE + "' --documents '" + (dir / "docs").string() + "' " + args,
+                       input);
+  }
+  int run_command(const std::string& command_line, const std::string& input = "") {
     {
       std::ofstream(dir / "in.txt") << input;
     }
-    const std::string command = std::string("'") + AMPACITY_EXECUTABLE + "' --documents '" + (dir / "docs").string() +
-                                "' " + args + " < '" + (dir / "in.txt").string() + "' > '" +
+    const std::string command = command_line + " < '" + (dir / "in.txt").string() + "' > '" +
                                 (dir / "out.txt").string() + "' 2> '" + (dir / "err.txt").string() + "'";
     const int status = std::system(command.c_str());
     out = slurp(dir / "out.txt");
@@ -57,13 +60,39 @@ class Executable_Test : public ::testing::Test {
 TEST_F(Executable_Test, HelpAndBadOptions) {
   EXPECT_EQ(run("--help"), 0);
   EXPECT_NE(out.find("Usage:"), std::string::npos);
-  EXPECT_NE(out.find("--drive"), std::string::npos);
+  // Every option, those that replace the app included.
+  for (const char* option : {"--drive", "--screenshot", "--headless", "--device", "--gallery", "--gallery-dialogs",
+                             "--demo"}) {
+    EXPECT_NE(out.find(std::string("  ") + option + " "), std::string::npos) << option;
+  }
 
   EXPECT_EQ(run("--bogus"), 2);
   EXPECT_EQ(err.rfind("ampacity: unknown option '--bogus'\n", 0), 0u) << err;
   EXPECT_NE(err.find("Usage:"), std::string::npos);
   EXPECT_EQ(run("--screen 12"), 2);
   EXPECT_EQ(run("--resources /nonexistent-resources"), 2);
+}
+
+// With no display a window cannot be seen: the app and scripts/run.sh say how to run instead
+// and stop with an error, rather than run invisibly until killed. run.sh stops before it
+// builds anything; the app before it reads or writes settings.
+TEST_F(Executable_Test, AWindowWithoutADisplaySaysHowToRunAndStops) {
+  const std::string no_display = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER";
+  EXPECT_EQ(run("", "", no_display), 1);
+  EXPECT_NE(err.find("no display"), std::string::npos) << err;
+  for (const char* hint : {"--screenshot", "--drive", "xvfb-run"}) EXPECT_NE(err.find(hint), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(dir / "docs" / "User_Settings.json"));
+
+  EXPECT_EQ(run_command(no_display + " '" + AMPACITY_SOURCE_DIR + "/scripts/run.sh' --device 9x16"), 2);
+  for (const char* hint : {"no display", "--screenshot", "--drive", "xvfb-run"}) {
+    EXPECT_NE(err.find(hint), std::string::npos) << err;
+  }
+  EXPECT_EQ(out, "");
+
+  // Asked for a headless mode, the app runs without a display.
+  const fs::path png = dir / "shot.png";
+  EXPECT_EQ(run("--screenshot '" + png.string() + "'", "", no_display), 0) << err;
+  EXPECT_TRUE(fs::exists(png));
 }
 
 // An empty or relative XDG_DATA_HOME put the settings at the filesystem root or under the
@@ -122,6 +151,7 @@ TEST_F(Executable_Test, DriveAnswersOneJsonLinePerCommand) {
       "{\"cmd\":\"advance\",\"ms\":250}\n"
       "this is not json\n"
       "{\"cmd\":\"tap\",\"name\":\"Demo_Button\"}\n"
+      "{\"cmd\":\"advance\",\"ms\":400}\n"  // the slide to the second scene
       "{\"cmd\":\"state\"}\n"
       "{\"cmd\":\"console\"}\n"
       "{\"cmd\":\"tap\",\"name\":\"Demo_Exit\"}\n"
@@ -134,13 +164,15 @@ TEST_F(Executable_Test, DriveAnswersOneJsonLinePerCommand) {
     ASSERT_FALSE(j.is_discarded()) << line;
     answers.push_back(j);
   }
-  ASSERT_EQ(answers.size(), 6u) << out;  // the last state comes after the exit
+  ASSERT_EQ(answers.size(), 7u) << out;  // the last state comes after the exit
   EXPECT_EQ(answers[0]["ok"], true);
   EXPECT_EQ(answers[1]["ok"], false);
   EXPECT_EQ(answers[2]["ok"], true);
-  EXPECT_EQ(answers[3]["scenes"], nlohmann::json::array({"Demo.First", "Demo.Second"}));
-  EXPECT_NE(answers[4]["lines"].dump().find("Demo button tapped"), std::string::npos);
-  EXPECT_EQ(answers[5]["exited"], true);
+  EXPECT_EQ(answers[3]["ok"], true);
+  EXPECT_EQ(answers[4]["current_scene"], "Demo.Second");
+  EXPECT_EQ(answers[4]["scenes"], nlohmann::json::array({"Demo.Second"}));  // the first went once shown
+  EXPECT_NE(answers[5]["lines"].dump().find("Demo button tapped"), std::string::npos);
+  EXPECT_EQ(answers[6]["exited"], true);
   // Console lines went to stderr, not into the answers.
   EXPECT_NE(err.find("Demo button tapped"), std::string::npos);
 }

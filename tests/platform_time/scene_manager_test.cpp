@@ -209,6 +209,58 @@ TEST_F(Scene_Manager_Test, RemovingTheIncomingSceneCancelsTheChange) {
   EXPECT_EQ(log, (Events{"A:create", "A:show", "B:create", "B:destroy"}));
 }
 
+// While a change runs no touch reaches a scene; a touch held in a scene when the change begins
+// is cancelled; what lies above the scenes still takes touches. Afterwards, and after a change
+// that was cancelled or had no effect, the scenes take touches again.
+TEST_F(Scene_Manager_Test, ScenesTakeNoTouchesWhileAChangeRuns) {
+  Events touches;
+  const auto touchable = [&](const std::string& name) {
+    platform::Node& background = *view(name)->children().front();
+    background.on_touch = [&touches, name](platform::Node& self, const platform::Touch_Event& e) {
+      static const char* phases[] = {"began", "moved", "ended", "cancelled"};
+      touches.push_back(name + ":" + phases[static_cast<int>(e.phase)]);
+      if (e.phase == platform::Touch_Phase::began) self.stage()->set_focus(&self, e.finger);
+      return true;
+    };
+  };
+  auto& above = stage.root().add<platform::Rect>(50.0f, 50.0f);
+  above.on_touch = [&touches](platform::Node&, const platform::Touch_Event&) {
+    touches.push_back("above");
+    return true;
+  };
+  const auto tap = [this](float x, float y) {
+    const bool began = stage.dispatch_touch({platform::Touch_Phase::began, {x, y}, {x, y}, 0});
+    const bool ended = stage.dispatch_touch({platform::Touch_Phase::ended, {x, y}, {x, y}, 0});
+    return began || ended;
+  };
+
+  scenes.go_to("A");
+  touchable("A");
+  EXPECT_TRUE(tap(160, 240));
+  // A finger down on A when the slide to B begins: cancelled, and its end goes to nobody.
+  EXPECT_TRUE(stage.dispatch_touch({platform::Touch_Phase::began, {160, 240}, {160, 240}, 0}));
+  scenes.go_to("B", Scene_Effect::slide_left, 400);
+  touchable("B");
+  EXPECT_FALSE(stage.dispatch_touch({platform::Touch_Phase::ended, {160, 240}, {160, 240}, 0}));
+  for (double at : {1.0, 200.0, 190.0}) {
+    stage.advance(at);
+    EXPECT_FALSE(tap(100, 240)) << at;
+    EXPECT_FALSE(tap(300, 240)) << at;
+  }
+  EXPECT_TRUE(tap(10, 10));  // above the scenes
+  stage.advance(20);
+  ASSERT_FALSE(scenes.changing());
+  EXPECT_TRUE(tap(160, 240));
+  EXPECT_EQ(touches, (Events{"A:began", "A:ended", "A:began", "A:cancelled", "above", "above", "B:began", "B:ended"}));
+
+  // A change cancelled by removing its goal, and one without an effect, leave none blocked.
+  scenes.go_to("C", Scene_Effect::fade, 250);
+  scenes.remove("C");
+  EXPECT_TRUE(tap(160, 240));
+  scenes.go_to("A");
+  EXPECT_TRUE(tap(160, 240));
+}
+
 TEST_F(Scene_Manager_Test, HiddenSceneComesBackWithoutBeingCreatedAgain) {
   scenes.go_to("A");
   scenes.go_to("B");

@@ -221,6 +221,19 @@ std::unique_ptr<Sdl_Backend> Sdl_Backend::create(const Backend_Options& options,
 #else
   SDL_SetHint(SDL_HINT_VIDEODRIVER, options.headless ? "offscreen" : "");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("SDL cannot start");
+  if (!options.headless && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+    // With no display SDL settles on a driver that shows nothing, and a window nobody can
+    // see would run until killed.
+    const std::string driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+    if (driver == "offscreen" || driver == "dummy") {
+      SDL_Quit();
+      if (error) {
+        *error = "no display for a window (neither DISPLAY nor WAYLAND_DISPLAY is set); run headless with "
+                 "--screenshot FILE or --drive, or in a virtual display with xvfb-run -a";
+      }
+      return nullptr;
+    }
+  }
 #endif
 
   auto impl = std::make_unique<Impl>();  // from here on its destructor shuts SDL down

@@ -82,6 +82,9 @@ TTF_Font* Font_Cache::font(const std::string& name, int pixel_size) {
   // dense screen it changes nothing one can see and makes a size's glyphs twice as slow to
   // render the first time.
   if (f != nullptr && pixel_size >= unhinted_from_px) TTF_SetFontHinting(f, TTF_HINTING_NONE);
+  // The shaper applies a font's kerning and ligatures for the script it is told; left at a
+  // font's default script, some fonts (the bold system font) get neither. Every text is Latin.
+  if (f != nullptr) TTF_SetFontScriptName(f, "Latn");
   return fonts_[key] = f;
 }
 
