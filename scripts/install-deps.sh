@@ -27,6 +27,9 @@ packages=(
   chromium python3
   # screenshots comparisons and figures
   imagemagick hyperfine time
+  # the web build: the compiler, the sources of its C libraries, font subsetting, PNG
+  # recompression
+  emscripten dpkg-dev fonttools optipng
 )
 
 missing=()
@@ -35,6 +38,11 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
+
+# node and npm run the web tests; a machine that has them from elsewhere keeps its own.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  missing+=(nodejs npm)
+fi
 
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0

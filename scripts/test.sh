@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the project needs, then builds and runs every test: the default build, then
 # again under AddressSanitizer and UndefinedBehaviorSanitizer, then the raster and its exact
-# tests built for ARM64 (run under qemu-user) and for WebAssembly (run under node), then each
-# fuzzer for 60 s.
+# tests built for ARM64 (run under qemu-user) and for WebAssembly (run under node), then the
+# web build and its tests in headless Chromium, then each fuzzer for 60 s.
 # Run as root, the store's permission tests also run as the user nobody (the ctest test
 # store.as_unprivileged_user), so that neither side of them is skipped.
 set -euo pipefail
@@ -27,6 +27,11 @@ echo "== wasm raster build and tests (node)"
 cmake --preset raster-wasm >/dev/null
 cmake --build --preset raster-wasm -j "$jobs"
 ctest --preset raster-wasm
+# The web build: the site built for WebAssembly and its tests in headless Chromium.
+echo "== web build"
+AMPACITY_WEB_JOBS="$jobs" ./scripts/web.sh --build-only
+echo "== web tests"
+node tests/web/run.mjs build/web/site
 # Then the libFuzzer targets, each for 60 s on a copy of its corpus, side by side.
 echo "== fuzz build"
 cmake --preset fuzz >/dev/null

@@ -1,7 +1,10 @@
 #include "Scripts/Number_Text.hpp"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <system_error>
 
 std::string Number_To_Text(double Value) {
@@ -67,9 +70,20 @@ std::optional<double> Read_Number(std::string_view Text) {
   }
 
   double Value = 0.0;
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
   const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Value,
                                             std::chars_format::general);
   if (End != Text.data() + Text.size()) return std::nullopt;
+#else
+  // A standard library without floating-point from_chars (the web build's): strtod reads the
+  // same checked form exactly, the program's locale being the "C" one there.
+  const std::string Copy(Text);
+  char* Stop = nullptr;
+  errno = 0;
+  Value = std::strtod(Copy.c_str(), &Stop);
+  if (Stop != Copy.c_str() + Copy.size()) return std::nullopt;
+  const std::errc Error = errno == ERANGE ? std::errc::result_out_of_range : std::errc();
+#endif
   if (Error == std::errc::result_out_of_range) {
     if (!Seen_Nonzero) return 0.0;
     // Too large for a double reads as nothing; too small rounds to zero.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <utility>
@@ -129,10 +130,11 @@ int Create_Temporary(const std::filesystem::path& usual, std::filesystem::path& 
   used = usual;
   int fd = Open_Retrying(usual.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
   if (fd >= 0 || errno != EEXIST) return fd;
-  unsigned long seed = static_cast<unsigned long>(::getpid()) * 2654435761ul ^
-                       static_cast<unsigned long>(std::time(nullptr));
+  // 64 bits wherever long is 32 (wasm32 among them).
+  std::uint64_t seed = static_cast<std::uint64_t>(::getpid()) * 2654435761ull ^
+                       static_cast<std::uint64_t>(std::time(nullptr));
   for (int attempt = 0; attempt < 64; ++attempt) {
-    seed = seed * 6364136223846793005ul + 1442695040888963407ul;
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
     std::string fresh = usual.string();
     fresh.push_back('.');
     fresh.append(std::to_string(seed >> 33));

@@ -21,6 +21,8 @@ void draw_main_logo(cairo_t* cr, const Font& theme_font, const std::string& line
 void draw_calculator_logo(cairo_t* cr, const Font& theme_font);
 // The desktop entry icon, 256 × 256 units.
 void draw_app_icon(cairo_t* cr);
+// The app icon filling its whole square, for systems that cut icons to a shape of their own.
+void draw_maskable_app_icon(cairo_t* cr);
 
 // A cable cross-section centred at (cx, cy) with outer radius r: jacket, insulation
 // and a stranded copper core.

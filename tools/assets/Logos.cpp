@@ -144,4 +144,17 @@ void draw_app_icon(cairo_t* cr) {
     draw_cable_section(cr, 128, 128, 86);
 }
 
+void draw_maskable_app_icon(cairo_t* cr) {
+    // The whole square in the icon's colours; the icon itself within the middle 80 %, the
+    // part every mask shape keeps.
+    cairo_rectangle(cr, 0, 0, 256, 256);
+    fill_vertical(cr, 0, 256, hex(0xffc94d), hex(0xf08a00));
+    cairo_save(cr);
+    cairo_translate(cr, 128, 128);
+    cairo_scale(cr, 0.8, 0.8);
+    cairo_translate(cr, -128, -128);
+    draw_app_icon(cr);
+    cairo_restore(cr);
+}
+
 }  // namespace assets

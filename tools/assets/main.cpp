@@ -76,6 +76,19 @@ std::vector<Picture> pictures() {
              draw_calculator_logo(cr, theme);
          }},
         {"Images/App_Icon", 256, 256, {1}, [](Context cr, Font_In, Font_In, Options_In) { draw_app_icon(cr); }},
+        // The web app's icons at the sizes browsers and home screens ask for.
+        {"Web/App_Icon_180", 180, 180, {1}, [](Context cr, Font_In, Font_In, Options_In) {
+             cairo_scale(cr, 180.0 / 256.0, 180.0 / 256.0);
+             draw_app_icon(cr);
+         }},
+        {"Web/App_Icon_192", 192, 192, {1}, [](Context cr, Font_In, Font_In, Options_In) {
+             cairo_scale(cr, 192.0 / 256.0, 192.0 / 256.0);
+             draw_app_icon(cr);
+         }},
+        {"Web/App_Icon_512", 256, 256, {2}, [](Context cr, Font_In, Font_In, Options_In) { draw_app_icon(cr); }},
+        {"Web/App_Icon_Maskable_512", 256, 256, {2}, [](Context cr, Font_In, Font_In, Options_In) {
+             draw_maskable_app_icon(cr);
+         }},
     };
 }
 
@@ -124,7 +137,7 @@ int main(int argc, char** argv) {
     }
     if (out.empty()) return usage();
 
-    for (const char* folder : {"Torvane_Theme", "Images"}) {
+    for (const char* folder : {"Torvane_Theme", "Images", "Web"}) {
         std::error_code error;
         fs::create_directories(out / folder, error);
         if (error) {

@@ -29,7 +29,11 @@ std::unique_ptr<App_Session> App_Session::create(const Session_Options& options,
   s->backend_ = sdl::Sdl_Backend::create(backend_options, error);
   if (!s->backend_) return nullptr;
 
-  if (options.recording) {
+  if (options.recording && options.native_services) {
+    auto native = options.native_services(*s->console_);
+    s->recording_native_ = native.get();
+    s->native_ = std::move(native);
+  } else if (options.recording) {
     auto native = std::make_unique<Recording_Native_Services>();
     if (options.ui_language) native->set_ui_language(*options.ui_language);
     if (options.platform_name) native->set_platform_name(*options.platform_name);

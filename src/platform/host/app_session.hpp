@@ -66,6 +66,9 @@ struct Session_Options {
   std::optional<std::string> ui_language;    // recording default "en"; desktop default SDL's
   std::optional<std::string> platform_name;  // recording default "Linux"; desktop default SDL's
   bool simulator = true;
+  // Native services of another host (the web page's) in place of the recording ones; they
+  // record every request as those do. Used only with `recording`.
+  std::function<std::unique_ptr<Recording_Native_Services>(Console&)> native_services;
   // Recording: console lines are kept and also written here when set. Desktop: written here
   // (stdout when null).
   std::ostream* console_stream = nullptr;

@@ -49,7 +49,11 @@ struct Hasher {
     h *= 0xFF51AFD7ED558CCDull;
     h ^= h >> 33;
   }
-  void mix(float f) { mix(static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(f))); }
+  void mix(float f) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);  // std::bit_cast, which not every standard library has
+    mix(static_cast<std::uint64_t>(bits));
+  }
   void mix(int v) { mix(static_cast<std::uint64_t>(static_cast<std::uint32_t>(v))); }
   void mix(const Irect& r) {
     mix(r.x), mix(r.y), mix(r.w), mix(r.h);

@@ -54,7 +54,11 @@ struct Sdl_Backend::Impl {
   std::unique_ptr<Sdl_Text_Rasteriser> text;
   std::unique_ptr<render::Device_Metrics> metrics;
   Sdl_Image_Decoder decoder;
+#ifdef __EMSCRIPTEN__
+  render::Inline_Task_Runner tasks;  // a web page's module has no threads
+#else
   Thread_Task_Runner tasks;
+#endif
   std::unique_ptr<render::Painter> painter;
 
   raster::Pixmap frame_pixels;     // the device-size frame every drawing goes to
@@ -207,6 +211,14 @@ std::unique_ptr<Sdl_Backend> Sdl_Backend::create(const Backend_Options& options,
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+#ifdef __EMSCRIPTEN__
+  // In a web page SDL only draws: the page shows the frame and brings the input.
+  if (!options.headless) {
+    if (error) *error = "a web page has no window of SDL's";
+    return nullptr;
+  }
+  if (SDL_Init(0) != 0) return fail("SDL cannot start");
+#else
   SDL_SetHint(SDL_HINT_VIDEODRIVER, options.headless ? "offscreen" : "");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("SDL cannot start");
   if (!options.headless && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
@@ -222,6 +234,7 @@ std::unique_ptr<Sdl_Backend> Sdl_Backend::create(const Backend_Options& options,
       return nullptr;
     }
   }
+#endif
 
   auto impl = std::make_unique<Impl>();  // from here on its destructor shuts SDL down
   if (TTF_Init() != 0) return fail("SDL_ttf cannot start");
@@ -278,6 +291,8 @@ Text_Metrics& Sdl_Backend::metrics() { return *impl_->metrics; }
 const std::string& Sdl_Backend::resources_dir() const { return impl_->options.resources_dir; }
 bool Sdl_Backend::headless() const { return impl_->window == nullptr; }
 std::uint64_t Sdl_Backend::frames_drawn() const { return impl_->frames; }
+const raster::Pixmap& Sdl_Backend::frame() const { return impl_->frame_pixels; }
+const std::vector<raster::Irect>& Sdl_Backend::last_damage() const { return impl_->painter->damaged(); }
 
 Sdl_Backend::Redraw Sdl_Backend::last_redraw() const {
   const auto& s = impl_->painter->stats();

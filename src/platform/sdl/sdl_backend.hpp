@@ -12,8 +12,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/geometry.hpp"
+#include "platform/raster.hpp"
 #include "platform/services.hpp"
 #include "platform/stage.hpp"
 #include "platform/text_layout.hpp"
@@ -53,6 +55,10 @@ class Sdl_Backend {
   std::uint32_t frame_pixel(int x, int y) const;
   // Writes what the window shows, read back from it, to a PNG (false when headless).
   bool write_window_png(const std::string& path);
+  // The frame as last drawn (0xAARRGGBB pixels, device size) and the rectangles of it that the
+  // last drawing changed: what a screen showing it takes again.
+  const raster::Pixmap& frame() const;
+  const std::vector<raster::Irect>& last_damage() const;
   // Frames drawn so far.
   std::uint64_t frames_drawn() const;
   // What the last drawing did: the pixels it cleared or restored and drew again, in how many

@@ -1,0 +1,158 @@
+// Conductor Ampacity in a web page: the page's script (web/page.js) sizes the canvas, mounts
+// the documents folder from IndexedDB and then starts this module, which builds the app on a
+// session over the backend and hands the loop to the browser. The functions below are what
+// the page calls in with.
+#include <emscripten.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "Start_Up.hpp"
+#include "platform/driver.hpp"
+#include "platform/host/app_session.hpp"
+#include "platform/web/web_loop.hpp"
+#include "platform/web/web_services.hpp"
+
+namespace {
+
+// clang-format off
+EM_JS(int, page_device_width, (), { return Module.ampacityPage.deviceWidth(); });
+EM_JS(int, page_device_height, (), { return Module.ampacityPage.deviceHeight(); });
+EM_JS(int, page_virtual_clock, (), { return Module.ampacityPage.virtualClock() ? 1 : 0; });
+EM_JS(void, page_started, (), { Module.ampacityPage.started(); });
+EM_JS(void, page_failed, (const char* reason), { Module.ampacityPage.failed(UTF8ToString(reason)); });
+EM_JS(void, page_documents_written, (), { Module.ampacityPage.documentsWritten(); });
+// clang-format on
+
+// Where the page keeps what it bundles and what it persists.
+constexpr const char* resources_dir = "/resources";
+constexpr const char* documents_dir = "/documents";
+
+struct Page {
+  std::unique_ptr<platform::App_Session> session;
+  std::unique_ptr<platform::web::Web_Loop> loop;
+  std::unique_ptr<platform::Driver> driver;
+  std::string answer;  // the last driver answer, read by the page before its next call
+};
+
+// The running app; it lives as long as the page (main returns, the runtime stays).
+Page* page = nullptr;
+
+// After anything that may have saved the settings, the page copies the documents folder to
+// IndexedDB (only what changed, in one transaction).
+void after_input() { page_documents_written(); }
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void ampacity_touch(int phase, float x, float y) {
+  if (!page) return;
+  page->loop->touch(phase, x, y);
+  if (phase >= 2) after_input();
+}
+
+EMSCRIPTEN_KEEPALIVE void ampacity_key(const char* name, int down) {
+  if (!page || name == nullptr) return;
+  page->loop->key(name, down != 0);
+  if (!down) after_input();
+}
+
+EMSCRIPTEN_KEEPALIVE void ampacity_frame(double now_ms) {
+  if (page) page->loop->frame(now_ms);
+}
+
+EMSCRIPTEN_KEEPALIVE void ampacity_timer(double now_ms) {
+  if (page) page->loop->timer(now_ms);
+}
+
+// One driver command line in, its JSON answer out (valid until the next call).
+EMSCRIPTEN_KEEPALIVE const char* ampacity_drive(const char* line) {
+  if (!page) return "{\"ok\":false,\"error\":\"the app has not started\"}";
+  const std::string text = line ? line : "";
+  nlohmann::json answer;
+  const nlohmann::json command = nlohmann::json::parse(text, nullptr, false);
+  if (!page->loop->virtual_clock() && command.is_object() && command.value("cmd", nlohmann::json()) == "advance") {
+    // Time runs by itself here; only a page opened with ?drive is on the driver's clock.
+    answer = {{"ok", false}, {"error", "advance needs the virtual clock: open the page with ?drive"}};
+  } else {
+    answer = page->driver->handle_line(text);
+  }
+  page->loop->changed();
+  after_input();
+  if (page->driver->finished() && !page->session->exit_requested()) {
+    // "quit": the page's session ends as on an exit request.
+    page->session->native().request_exit();
+  }
+  page->answer = answer.dump();
+  return page->answer.c_str();
+}
+
+// Frames drawn and frames that changed the canvas, for the page's figures.
+EMSCRIPTEN_KEEPALIVE double ampacity_frames() { return page ? static_cast<double>(page->loop->frames()) : 0; }
+EMSCRIPTEN_KEEPALIVE double ampacity_presented() { return page ? static_cast<double>(page->loop->presented()) : 0; }
+
+// The last frame's drawing and presenting times (ms).
+EMSCRIPTEN_KEEPALIVE double ampacity_last_draw_ms() { return page ? page->loop->last_draw_ms() : 0; }
+EMSCRIPTEN_KEEPALIVE double ampacity_last_present_ms() { return page ? page->loop->last_present_ms() : 0; }
+
+// How content units map to the canvas's device pixels, as JSON (valid until the next call).
+EMSCRIPTEN_KEEPALIVE const char* ampacity_geometry() {
+  if (!page) return "{}";
+  const platform::Content_Geometry& g = page->session->backend().geometry();
+  page->answer = nlohmann::json{{"scale", g.scale},
+                                {"offset_x", g.offset_x},
+                                {"offset_y", g.offset_y},
+                                {"device_width", g.device_width},
+                                {"device_height", g.device_height}}
+                     .dump();
+  return page->answer.c_str();
+}
+
+// The exit request was carried out by the page: nothing more is drawn.
+EMSCRIPTEN_KEEPALIVE void ampacity_stop() {
+  if (page) page->loop->stop();
+}
+
+}  // extern "C"
+
+int main() {
+  const bool virtual_clock = page_virtual_clock() != 0;
+  const platform::web::Page_Device device = platform::web::page_device();
+
+  platform::Session_Options options;
+  options.screen_width = page_device_width();
+  options.screen_height = page_device_height();
+  options.headless = true;  // the backend draws; the page shows the frame
+  options.recording = true;
+  options.resources_dir = resources_dir;
+  options.documents_dir = documents_dir;
+  options.simulator = false;
+  options.console_stream = &std::cout;  // the browser's console
+  options.ui_language = device.ui_language;
+  options.platform_name = device.platform_name;
+  const platform::Content_Geometry geometry =
+      platform::Content_Geometry::letterbox(options.screen_width, options.screen_height);
+  options.native_services = [geometry, virtual_clock, device](platform::Console& console) {
+    auto native = std::make_unique<platform::web::Web_Native_Services>(console, geometry, !virtual_clock);
+    native->set_ui_language(device.ui_language);
+    native->set_platform_name(device.platform_name);
+    native->set_simulator(false);
+    return native;
+  };
+
+  std::string error;
+  auto session = platform::App_Session::create(options, Build_App, &error);
+  if (!session) {
+    page_failed(("cannot start: " + error).c_str());
+    return 1;
+  }
+  page = new Page;
+  page->session = std::move(session);
+  page->driver = std::make_unique<platform::Driver>(*page->session);
+  page->loop = std::make_unique<platform::web::Web_Loop>(page->session->stage(), page->session->backend(), virtual_clock);
+  page_started();
+  return 0;
+}

@@ -1,0 +1,473 @@
+// The web build's tests: the built site (build/web/site, or the folder given) served on the
+// loopback and run in Debian's headless Chromium on phone profiles with touch, driven by real
+// touches, keys and the browser's own back. Prints one line per test and a closing
+// "N passed, N failed"; exits non-zero on any failure.
+//
+//   node tests/web/run.mjs [SITE_DIR] [--only TEXT]
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+
+import { acceptTerms, caption, choose, drive, driveOk, enter, exists, expect, expectEqual, findText, openCalculator,
+         rowsOf, settle, sleep, start, state, tapText, tapWidget, until, widget } from "./app.mjs";
+import { launch, openPage, profiles } from "./browser.mjs";
+import { serve } from "./serve.mjs";
+
+const here = dirname(fileURLToPath(import.meta.url));
+const args = process.argv.slice(2);
+const onlyAt = args.indexOf("--only");
+const only = onlyAt >= 0 ? args[onlyAt + 1] : null;
+const siteDir = resolve(args.find((a, i) => !a.startsWith("--") && (onlyAt < 0 || i !== onlyAt + 1)) ||
+                        join(here, "../../build/web/site"));
+
+const analyticsKeys = { android: "TVA7K2M9Q4X8R1B5N3WD", other: "TVI3H6P0L9C2F7J4S8ZE" };
+
+const tests = [];
+const test = (name, body) => tests.push({ name, body });
+
+// A fresh browser (own profile: no storage, no service worker) with a site server for one test.
+async function withBrowser(options, body) {
+  const site = await serve(options.site || siteDir);
+  const chromium = await launch({ lang: options.lang });
+  try {
+    await body({ browser: chromium.browser, site });
+  } finally {
+    await chromium.close();
+    await site.close();
+  }
+}
+
+// Persisted: the documents folder's last copy to IndexedDB has completed.
+async function persisted(page) {
+  await until("the settings to reach IndexedDB", () =>
+    page.evaluate(() => !window.ampacity.persisting() && window.ampacity.stats().persisted > 0));
+}
+
+// Strongly red and strongly blue pixels of the canvas within a box of content units.
+async function redAndBlue(page, box) {
+  const geometry = await page.evaluate(() => window.ampacity.geometry());
+  const area = {
+    x: Math.round(geometry.offset_x + box.x * geometry.scale), y: Math.round(geometry.offset_y + box.y * geometry.scale),
+    w: Math.round(box.w * geometry.scale), h: Math.round(box.h * geometry.scale),
+  };
+  return page.evaluate((a) => {
+    const data = document.getElementById("screen").getContext("2d").getImageData(a.x, a.y, a.w, a.h).data;
+    let red = 0, blue = 0;
+    for (let i = 0; i < data.length; i += 4) {
+      if (data[i] > 180 && data[i + 1] < 90 && data[i + 2] < 90) red++;
+      if (data[i + 2] > 180 && data[i + 1] < 90 && data[i] < 90) blue++;
+    }
+    return { red, blue };
+  }, area);
+}
+
+// How much of the canvas is drawn: distinct colours in a grid of samples.
+async function canvasColours(page) {
+  return page.evaluate(() => {
+    const canvas = document.getElementById("screen");
+    const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+    const seen = new Set();
+    for (let y = 0; y < canvas.height; y += 37) {
+      for (let x = 0; x < canvas.width; x += 37) {
+        const i = (y * canvas.width + x) * 4;
+        seen.add((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]);
+      }
+    }
+    return seen.size;
+  });
+}
+
+for (const key of ["phone", "android"]) {
+  const profile = profiles[key];
+
+  test(`${profile.name}: a first start shows the terms, drawn on a canvas of device pixels; the system comes from the browser`, async () => {
+    await withBrowser({}, async ({ browser, site }) => {
+      const page = await openPage(browser, profile);
+      await start(page, site.url);
+      await settle(page);
+      const size = await page.evaluate(() => [document.getElementById("screen").width, document.getElementById("screen").height]);
+      expectEqual(size, [Math.round(profile.viewport.width * profile.viewport.deviceScaleFactor),
+                         Math.round(profile.viewport.height * profile.viewport.deviceScaleFactor)], "canvas size");
+      const terms = await widget(page, "Terms_And_Conditions_Window");
+      expect(terms && terms.visible, "the terms window is not shown");
+      expect(await findText(page, "Terms and Conditions"), "the terms' caption is not drawn");
+      expect((await canvasColours(page)) > 8, "the canvas looks blank");
+      // The colours come out as drawn: Decline's icon is red on the canvas (not blue, as with
+      // the frame's byte order taken for the canvas's).
+      const decline = await widget(page, "Button_Decline");
+      const icon = await redAndBlue(page, { ...decline.bounds, w: decline.bounds.w / 3 });
+      expect(icon.red > 50 && icon.blue < 5, `Decline's icon: ${JSON.stringify(icon)} red and blue pixels`);
+      const s = await state(page);
+      expectEqual(s.settings.TC_Accepted, false, "TC_Accepted");
+      const analytics = await driveOk(page, { cmd: "analytics" });
+      expectEqual(analytics.key, profile.system === "Android" ? analyticsKeys.android : analyticsKeys.other, "analytics key");
+    });
+  });
+
+  test(`${profile.name}: a real touch accepts the terms, and a reload keeps the settings`, async () => {
+    await withBrowser({}, async ({ browser, site }) => {
+      const page = await openPage(browser, profile);
+      await start(page, site.url);
+      await acceptTerms(page);
+      expectEqual((await state(page)).settings.TC_Accepted, true, "TC_Accepted after the touch");
+      await persisted(page);
+      await start(page, site.url);
+      await settle(page);
+      const s = await state(page);
+      expectEqual(s.settings.TC_Accepted, true, "TC_Accepted after a reload");
+      expect(!(await exists(page, "Terms_And_Conditions_Window")), "the terms show again after a reload");
+      expect(await exists(page, "Main_Menu_List_Widget"), "the main menu's list is not shown after a reload");
+    });
+  });
+}
+
+// The settings file as IndexedDB holds it (the documents folder's record), parsed; null when
+// there is none.
+async function storedSettings(page) {
+  const text = await page.evaluate(() => new Promise((resolve, reject) => {
+    const open = indexedDB.open("/documents");
+    open.onerror = () => reject(new Error("IndexedDB cannot be opened"));
+    open.onupgradeneeded = () => {};
+    open.onsuccess = () => {
+      const db = open.result;
+      if (!db.objectStoreNames.contains("FILE_DATA")) return resolve(null);
+      const get = db.transaction("FILE_DATA").objectStore("FILE_DATA").get("/documents/User_Settings.json");
+      get.onsuccess = () => resolve(get.result && get.result.contents ? new TextDecoder().decode(get.result.contents) : null);
+      get.onerror = () => reject(new Error("the record cannot be read"));
+    };
+  }));
+  return text === null ? null : JSON.parse(text);
+}
+
+test(`${profiles.phone.name}: a tab closed, or the browser killed, at any moment after a change leaves a whole settings record`, async () => {
+  const site = await serve(siteDir);
+  const seen = {};
+  try {
+    for (const end of ["close", "kill"]) for (const delay of [0, 3, 10, 100, 400]) {
+      const profileDir = mkdtempSync(join(tmpdir(), "ampacity-chromium-kept-"));
+      try {
+        const first = await launch({ profileDir });
+        try {
+          const page = await openPage(first.browser, profiles.phone);
+          await start(page, site.url);
+          await until("the terms", () => exists(page, "Terms_And_Conditions_Window"));
+          // The touch, and nothing of the driver after it: what keeps the change is the page's
+          // own work after input.
+          await tapWidget(page, "Button_Accept");
+          await sleep(delay);
+          // The tab goes, whatever is under way: closed (the page hears of it), or the whole
+          // browser killed (it hears nothing), as a phone may do to it.
+          if (end === "close") await page.close();
+          else first.browser.process().kill("SIGKILL");
+        } finally {
+          await first.close();
+        }
+        const again = await launch({ profileDir });
+        try {
+          const next = await openPage(again.browser, profiles.phone);
+          await start(next, site.url);
+          await settle(next);
+          const record = await storedSettings(next);
+          expect(record !== null, `${end} after ${delay} ms: no settings record`);
+          for (const key of ["Language", "Measurement", "TC_Accepted", "Temperature"]) {
+            expect(key in record, `${end} after ${delay} ms: the record lacks ${key}: ${JSON.stringify(record)}`);
+          }
+          const s = await state(next);
+          expectEqual(s.settings.TC_Accepted, record.TC_Accepted, `${end} after ${delay} ms: the app's and the record's TC_Accepted`);
+          expectEqual(await exists(next, "Terms_And_Conditions_Window"), !record.TC_Accepted, `${end} after ${delay} ms: the terms shown`);
+          seen[`${end} after ${delay} ms`] = record.TC_Accepted;
+        } finally {
+          await again.close();
+        }
+      } finally {
+        rmSync(profileDir, { recursive: true, force: true });
+      }
+    }
+  } finally {
+    await site.close();
+  }
+  // What was saved 400 ms before the end is kept, however the tab ended.
+  expect(seen["close after 400 ms"] && seen["kill after 400 ms"], `the acceptance was lost: ${JSON.stringify(seen)}`);
+});
+
+test(`${profiles.android.name}: a calculation by real touches shows the right Results`, async () => {
+  await withBrowser({}, async ({ browser, site }) => {
+    const page = await openPage(browser, profiles.android);
+    await start(page, site.url);
+    await acceptTerms(page);
+    await openCalculator(page);
+    await choose(page, "Button_Selection_Conductor_Material", "Aluminum");
+    await choose(page, "Button_Selection_Temperature", "167° F");
+    await enter(page, "flaIn", "100");
+    await enter(page, "Button_Input_Ambient_Correction", "134");
+    await tapWidget(page, "Button_Submit");
+    await until("the Results", () => exists(page, "Results_Window"));
+    await settle(page);
+    const text = caption(await widget(page, "Results_Text_Box")) || "";
+    for (const line of ["Conductor Size: 4/0", "Table Ampacity (A): 180", "Corrected Ampacity (A): 104.4",
+                        "Conductor Material: Aluminum", "Required Current (A): 100", "Correction Factor: 0.58"]) {
+      expect(text.includes(line), `the Results lack "${line}": ${JSON.stringify(text)}`);
+    }
+    // And what is drawn says it too.
+    expect(await findText(page, (t) => t.includes("4/0")), "the Results' size is not drawn");
+  });
+});
+
+test(`${profiles.phone.name}: Spanish comes from the browser's language`, async () => {
+  await withBrowser({ lang: "es-ES" }, async ({ browser, site }) => {
+    const page = await openPage(browser, profiles.phone);
+    await start(page, site.url);
+    await settle(page);
+    expectEqual(await page.evaluate(() => navigator.languages[0]), "es-ES", "the browser's language");
+    const s = await state(page);
+    expectEqual(s.settings.Language, 2, "the settings' language");
+    expect(await findText(page, "Términos y condiciones"), "the terms are not drawn in Spanish");
+  });
+});
+
+test(`${profiles.phone.name}: an idle app draws no frames and asks for none`, async () => {
+  await withBrowser({}, async ({ browser, site }) => {
+    const page = await openPage(browser, profiles.phone);
+    await start(page, site.url);
+    await acceptTerms(page);
+    await settle(page);
+    // Counted by the browser itself: every animation frame asked for from now on.
+    await page.evaluate(() => {
+      window.__frames_asked = 0;
+      const ask = window.requestAnimationFrame.bind(window);
+      window.requestAnimationFrame = (callback) => {
+        window.__frames_asked++;
+        return ask(callback);
+      };
+    });
+    const before = await page.evaluate(() => window.ampacity.stats());
+    await sleep(1500);
+    const after = await page.evaluate(() => window.ampacity.stats());
+    expectEqual(after.frameCallbacks - before.frameCallbacks, 0, "frames run while idle");
+    expectEqual(after.frames - before.frames, 0, "frames drawn while idle");
+    expectEqual(await page.evaluate(() => window.__frames_asked), 0, "frames asked for while idle");
+    expect(!after.frameRequested && !after.timerSet, "a frame or a timer is pending while idle");
+    // A touch then draws again, and the app goes still once more.
+    await tapWidget(page, "Main_Menu_List_Widget");
+    await until("a frame after the touch", async () => (await page.evaluate(() => window.ampacity.stats())).frames > after.frames);
+  });
+});
+
+test(`${profiles.phone.name}: the page starts offline once it has been loaded`, async () => {
+  await withBrowser({}, async ({ browser, site }) => {
+    const page = await openPage(browser, profiles.phone);
+    await start(page, site.url);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await until("the service worker to control the page", () => page.evaluate(() => !!navigator.serviceWorker.controller));
+    await acceptTerms(page);
+    await persisted(page);
+    await site.close();  // the server is gone
+    await start(page, site.url);
+    await settle(page);
+    expect(await exists(page, "Main_Menu_List_Widget"), "offline, the main menu is not shown");
+    expectEqual((await state(page)).settings.TC_Accepted, true, "offline, the settings");
+    expect((await canvasColours(page)) > 8, "offline, the canvas looks blank");
+  });
+});
+
+test(`${profiles.phone.name}: a new version is taken on the next start, whole`, async () => {
+  const copy = mkdtempSync(join(tmpdir(), "ampacity-site-"));
+  try {
+    cpSync(siteDir, copy, { recursive: true });
+    await withBrowser({ site: copy }, async ({ browser, site }) => {
+      const first = await openPage(browser, profiles.phone);
+      await start(first, site.url);
+      await until("the service worker to control the page", () => first.evaluate(() => !!navigator.serviceWorker.controller));
+      // A new version on the server: another page script and service worker.
+      const marker = "/* the next version */";
+      writeFileSync(join(copy, "page.js"), readFileSync(join(copy, "page.js"), "utf8") + "\n" + marker + "\n");
+      writeFileSync(join(copy, "sw.js"), readFileSync(join(copy, "sw.js"), "utf8").replace(/const VERSION = "[^"]*"/, 'const VERSION = "next"'));
+      // While the old version's page stays open, a reload still gets the old version whole.
+      await first.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
+      await start(first, site.url);
+      const served = await first.evaluate(() => fetch("page.js").then((r) => r.text()));
+      expect(!served.includes(marker), "the old version's page got the new page script");
+      await first.close();
+      // The next start: the new version, every file of it.
+      await until("the new version", async () => {
+        const page = await openPage(browser, profiles.phone);
+        try {
+          await start(page, site.url);
+          const text = await page.evaluate(() => fetch("page.js").then((r) => r.text()));
+          const names = await page.evaluate(() => caches.keys());
+          return text.includes(marker) && names.includes("ampacity-next") && names.length === 1;
+        } finally {
+          await page.close();
+        }
+      }, { timeout: 20000, every: 300 });
+    });
+  } finally {
+    rmSync(copy, { recursive: true, force: true });
+  }
+});
+
+test(`${profiles.phone.name}: Escape and the browser's back are the app's back key`, async () => {
+  await withBrowser({}, async ({ browser, site }) => {
+    const page = await openPage(browser, profiles.phone);
+    await start(page, site.url);
+    await acceptTerms(page);
+    await openCalculator(page);
+    await page.keyboard.press("Escape");
+    await until("the menu after Escape", async () => (await state(page)).current_scene === "Scripts.Main_Menu");
+    await settle(page);
+    await openCalculator(page);
+    const url = page.url();
+    await page.goBack({ waitUntil: "load", timeout: 1000 }).catch(() => {});  // stays on the page
+    await until("the menu after the browser's back", async () => (await state(page)).current_scene === "Scripts.Main_Menu");
+    expectEqual(page.url(), url, "the page's address after back");
+    // Once more: the history entry is put back each time.
+    await settle(page);
+    await openCalculator(page);
+    await page.goBack({ timeout: 1000 }).catch(() => {});
+    await until("the menu after a second back", async () => (await state(page)).current_scene === "Scripts.Main_Menu");
+    // A reload does not pile up history entries.
+    const entries = await page.evaluate(() => history.length);
+    await page.reload({ waitUntil: "load" });
+    await page.waitForFunction(() => window.ampacity && window.ampacity.stats().firstFrameMs !== null);
+    expectEqual(await page.evaluate(() => history.length), entries, "history entries after a reload");
+  });
+});
+
+test(`${profiles.phone.name}: the contact form shows in an iframe over the web view's area and goes on close`, async () => {
+  await withBrowser({}, async ({ browser, site }) => {
+    const page = await openPage(browser, profiles.phone);
+    await start(page, site.url);
+    await acceptTerms(page);
+    const native = async () => (await driveOk(page, { cmd: "native" })).requests;
+    // The contact window is the menu's row that shows a web view.
+    const rows = rowsOf(await widget(page, "Main_Menu_List_Widget")).map((r) => r.caption);
+    const contact = rows.find((r) => /contact/i.test(r)) || "Contact Us";
+    await tapText(page, contact);
+    await until("the contact window", async () => (await state(page)).flags.Common_Window_Active);
+    await tapWidget(page, "Button_Contact_Form");
+    await until("the web view", async () => (await native()).some((r) => r.kind === "web_view_load"));
+    const frame = await until("the iframe", () => page.$("iframe.web-view"));
+    const src = await frame.evaluate((f) => f.getAttribute("src"));
+    expectEqual(src, "resources/Contact_Forms/Contact_Form_English.html", "the iframe's page");
+    const request = (await native()).find((r) => r.kind === "web_view_load");
+    const box = await frame.boundingBox();
+    const geometry = await page.evaluate(() => window.ampacity.geometry());
+    const css = 1 / profiles_ratio(profiles.phone);
+    const expectedLeft = (geometry.offset_x + request.area.x * geometry.scale) * css;
+    expect(Math.abs(box.x - expectedLeft) < 1.5 && Math.abs(box.width - request.area.w * geometry.scale * css) < 1.5,
+           `the iframe lies at ${JSON.stringify(box)}, not over the area ${JSON.stringify(request.area)}`);
+    const inner = await until("the form's page", async () => {
+      const f = await frame.contentFrame();
+      return f && (await f.$("form#contact")) ? f : null;
+    });
+    expect(inner, "the contact form is not in the iframe");
+    await tapWidget(page, "Button_Contact_Form_Done");
+    await until("the iframe to go", async () => (await page.$("iframe.web-view")) === null);
+    expectEqual((await native()).map((r) => r.kind), ["web_view_load", "web_view_remove"], "the native requests");
+  });
+});
+
+test(`${profiles.phone.name}: declining the terms ends the app's session: nothing more is drawn or taken`, async () => {
+  await withBrowser({}, async ({ browser, site }) => {
+    const page = await openPage(browser, profiles.phone);
+    await start(page, site.url);
+    await until("the terms", () => exists(page, "Terms_And_Conditions_Window"));
+    await tapWidget(page, "Button_Decline");
+    await until("the end", () => page.evaluate(() => window.ampacity.stats().exited));
+    const ended = await page.evaluate(() => ({
+      text: document.getElementById("status").textContent,
+      canvas: getComputedStyle(document.getElementById("screen")).visibility,
+    }));
+    expect(/has ended/.test(ended.text), `the page says ${JSON.stringify(ended.text)}`);
+    expectEqual(ended.canvas, "hidden", "the canvas after the end");
+    const before = await page.evaluate(() => window.ampacity.stats());
+    await page.touchscreen.tap(200, 400);
+    await page.keyboard.press("Escape");
+    await sleep(300);
+    const after = await page.evaluate(() => window.ampacity.stats());
+    expectEqual([after.frames, after.frameCallbacks], [before.frames, before.frameCallbacks], "frames after the end");
+    expect(!after.frameRequested && !after.timerSet, "a frame or timer is pending after the end");
+  });
+});
+
+// The store pop-up by system: Android's opens Google Play, iOS's the App Store, and any other
+// offers both.
+const storeCases = [
+  { profile: profiles.android, opens: "https://play.google.com/store/apps/details?id=com.torvane.voltagedrop" },
+  { profile: profiles.phone, opens: "https://apps.apple.com/app/id1480213385" },
+  { profile: { ...profiles.phone, name: "other system", userAgent: "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/126.0 Safari/537.36" },
+    choice: ["App Store", "Google Play"] },
+];
+for (const c of storeCases) {
+  test(`${c.profile.name}: an app of the maker's list opens its store ${c.opens ? "page" : "choice"}`, async () => {
+    await withBrowser({}, async ({ browser, site }) => {
+      const page = await openPage(browser, c.profile);
+      await start(page, site.url);
+      await acceptTerms(page);
+      await tapText(page, "More Electrical Apps");
+      await tapText(page, "Voltage Drop Calculator");
+      const requests = await until("the store request", async () => {
+        const r = (await driveOk(page, { cmd: "native" })).requests.filter((q) => q.kind === "store_popup");
+        return r.length ? r : null;
+      });
+      expectEqual([requests[0].ios, requests[0].android], ["1480213385", "com.torvane.voltagedrop"], "the store ids");
+      if (c.opens) {
+        await browser.waitForTarget((t) => t.url() === c.opens, { timeout: 10000 });
+      } else {
+        const labels = await until("the store choice", () => page.$$eval(".store-choice button", (b) => b.map((x) => x.textContent)));
+        expectEqual(labels.slice(0, 2), c.choice, "the choice's buttons");
+        const tab = browser.waitForTarget((t) => t.url() === "https://apps.apple.com/app/id1480213385", { timeout: 10000 });
+        await page.tap(".store-choice button");  // the App Store
+        await tab;
+        expect((await page.$(".store-choice")) === null, "the choice stays after a store was chosen");
+      }
+    });
+  });
+}
+
+function profiles_ratio(profile) {
+  return profile.viewport.deviceScaleFactor;
+}
+
+test(`${profiles.phone.name}: the driver answers page scripts; advance only on the virtual clock (?drive)`, async () => {
+  await withBrowser({}, async ({ browser, site }) => {
+    const page = await openPage(browser, profiles.phone);
+    await start(page, site.url);
+    const refused = await drive(page, { cmd: "advance", ms: 100 });
+    expectEqual(refused.ok, false, "advance without ?drive");
+    expect(/virtual clock/.test(refused.error), `the refusal's reason: ${refused.error}`);
+    expectEqual((await drive(page, "not json")).ok, false, "a malformed line");
+    expectEqual((await drive(page, '{"cmd":"state"}')).ok, true, "a command as text");
+
+    await start(page, site.url + "?drive");
+    const t0 = (await driveOk(page, { cmd: "advance", ms: 0 })).now_ms;
+    await sleep(400);
+    const t1 = (await driveOk(page, { cmd: "advance", ms: 0 })).now_ms;
+    expectEqual(t1, t0, "the virtual clock moved by itself");
+    expectEqual((await driveOk(page, { cmd: "advance", ms: 250 })).now_ms, t0 + 250, "advance 250");
+    await driveOk(page, { cmd: "advance", ms: 1000 });
+    expect(await exists(page, "Terms_And_Conditions_Window"), "the terms under the driver");
+    await driveOk(page, { cmd: "tap", name: "Button_Accept" });
+    await driveOk(page, { cmd: "advance", ms: 500 });
+    expectEqual((await state(page)).settings.TC_Accepted, true, "accepted through the driver");
+  });
+});
+
+// Run them, one after the other.
+let passed = 0;
+let failed = 0;
+for (const { name, body } of tests) {
+  if (only && !name.includes(only)) continue;
+  const began = Date.now();
+  try {
+    await body();
+    passed++;
+    console.log(`ok    ${name} (${((Date.now() - began) / 1000).toFixed(1)} s)`);
+  } catch (error) {
+    failed++;
+    console.log(`FAIL  ${name}\n      ${error && error.stack ? error.stack.split("\n").slice(0, 3).join("\n      ") : error}`);
+  }
+}
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed === 0 && passed > 0 ? 0 : 1);

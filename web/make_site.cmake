@@ -1,0 +1,30 @@
+# Assembles the site (SITE) beside the module emcc wrote there: the page's static files
+# (WEB), the icons and the pages the web view shows (from the staged resources, STAGED), and
+# the service worker, whose cache list names every file of the site and whose version is made
+# from their contents, so that any change to any file makes a new version.
+file(MAKE_DIRECTORY ${SITE}/icons ${SITE}/resources)
+foreach(name index.html page.js manifest.webmanifest)
+  file(COPY ${WEB}/${name} DESTINATION ${SITE})
+endforeach()
+file(GLOB icons ${ICONS}/*.png)
+file(COPY ${icons} DESTINATION ${SITE}/icons)
+file(REMOVE_RECURSE ${SITE}/resources/Contact_Forms)
+file(COPY ${STAGED}/Contact_Forms DESTINATION ${SITE}/resources)
+
+file(GLOB_RECURSE files RELATIVE ${SITE} ${SITE}/*)
+list(REMOVE_ITEM files sw.js)
+list(SORT files)
+set(list "")
+set(digests "")
+foreach(file IN LISTS files)
+  file(SHA256 ${SITE}/${file} digest)
+  string(APPEND digests "${file} ${digest}\n")
+  string(APPEND list "  \"./${file}\",\n")
+endforeach()
+file(READ ${WEB}/sw.js.in template)
+string(SHA256 version "${digests}${template}")
+string(SUBSTRING ${version} 0 16 version)
+string(REPLACE "@VERSION@" "${version}" template "${template}")
+string(REPLACE "@FILES@" "${list}" template "${template}")
+file(WRITE ${SITE}/sw.js.part "${template}")
+file(RENAME ${SITE}/sw.js.part ${SITE}/sw.js)
