@@ -99,15 +99,31 @@ build_libpng() {
 }
 
 build_freetype() {
-  build_cmake "$(fetch freetype)" -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_BROTLI=ON \
+  local dir
+  dir=$(fetch freetype)
+  # The app's fonts are TrueType: FreeType's TrueType driver with its tables (sfnt), the
+  # auto-hinter it falls back on for glyphs without instructions, and the two renderers. The
+  # other font formats' drivers (CFF, Type 1, CID, PFR, Type 42, Windows FNT, PCF, BDF), their
+  # PostScript helpers and the SDF and SVG renderers are left out of the module list, so the
+  # linker drops their code; the drivers kept are built as before, so glyphs and metrics do not
+  # change.
+  cat >"$dir/include/freetype/config/ftmodule.h" <<'MODULES'
+FT_USE_MODULE( FT_Module_Class, autofit_module_class )
+FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
+FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_raster1_renderer_class )
+MODULES
+  build_cmake "$dir" -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_BROTLI=ON \
     -DFT_DISABLE_PNG=ON -DFT_REQUIRE_ZLIB=ON -DZLIB_LIBRARY="$staging/lib/libz.a" -DZLIB_INCLUDE_DIR="$staging/include"
 }
 
 build_sdl2() {
-  # Only what the app uses of SDL: surfaces, pixel formats, RWops, the timer; no threads.
+  # Only what the app uses of SDL: surfaces, pixel formats, RWops, the timer; no threads. The
+  # page shows the frames and brings the input itself: no video driver, no renderer.
   build_cmake "$(fetch libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF \
     -DSDL_PTHREADS=OFF -DSDL_AUDIO=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF \
-    -DSDL_POWER=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_RENDER=ON -DSDL_VIDEO=ON -DSDL_OPENGL=OFF -DSDL_OPENGLES=OFF \
+    -DSDL_POWER=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_RENDER=OFF -DSDL_VIDEO=OFF -DSDL_OPENGL=OFF -DSDL_OPENGLES=OFF \
     -DSDL_FILESYSTEM=ON -DSDL_ASSEMBLY=OFF -DSDL_CPUINFO=ON
 }
 

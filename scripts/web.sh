@@ -72,7 +72,15 @@ jobs=${AMPACITY_WEB_JOBS:-$(nproc)}
 # program runs on this machine).
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs" --target resources
-cmake --preset web >/dev/null
+# The libraries' places are found once and kept in the build's cache: when the prefix of the
+# libraries changed (a new version, or a change of web-deps.sh), the web build is configured
+# afresh, so that it links the new ones and not the old prefix still on disk.
+fresh=()
+if [ -f build/web/CMakeCache.txt ] &&
+   ! grep -qxF "SDL2_DIR:PATH=$deps/lib/cmake/SDL2" build/web/CMakeCache.txt; then
+  fresh=(--fresh)
+fi
+cmake --preset web "${fresh[@]}" >/dev/null
 cmake --build --preset web -j "$jobs"
 echo "web.sh: the site is in build/web/site/" >&2
 
