@@ -29,7 +29,8 @@ from checks import Checks
 SKIP = 77
 FORM_ACTION = "https://www.torvane.example/contact"
 PHONE = {"width": 360, "height": 640, "deviceScaleFactor": 2, "mobile": True}
-WAIT_SECONDS = 30
+# Generous: on a small machine busy with other tests Chromium may take long to answer.
+WAIT_SECONDS = 90
 
 PAGES = {
     "Contact_Form_English.html": {
