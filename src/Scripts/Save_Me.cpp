@@ -85,24 +85,39 @@ std::optional<std::string> Read_Up_To(int fd, std::size_t limit) {
   return text;
 }
 
+// Follows JSON text a character at a time and tells which characters stand outside quoted
+// texts: those are its structure. Quotes, and everything between them, are not.
+class Json_Quotes {
+ public:
+  bool Structural(char c) {
+    if (In_Text_) {
+      if (Escaped_) {
+        Escaped_ = false;
+      } else if (c == '\\') {
+        Escaped_ = true;
+      } else if (c == '"') {
+        In_Text_ = false;
+      }
+      return false;
+    }
+    if (c == '"') In_Text_ = true;
+    return !In_Text_;
+  }
+
+ private:
+  bool In_Text_ = false;
+  bool Escaped_ = false;  // the previous character inside the text was a backslash
+};
+
 // Whether JSON text nests arrays and objects at most `limit` deep (brackets inside quoted
 // texts do not count). The encoder recurses once per level, so a deeper value, decoded, would
 // overflow the stack when it is saved again; it is refused before it is decoded.
 bool Nests_At_Most(const std::string& text, int limit) {
   int depth = 0;
-  bool in_text = false, escaped = false;
+  Json_Quotes quotes;
   for (char c : text) {
-    if (in_text) {
-      if (escaped) {
-        escaped = false;
-      } else if (c == '\\') {
-        escaped = true;
-      } else if (c == '"') {
-        in_text = false;
-      }
-    } else if (c == '"') {
-      in_text = true;
-    } else if (c == '[' || c == '{') {
+    if (!quotes.Structural(c)) continue;
+    if (c == '[' || c == '{') {
       if (++depth > limit) return false;
     } else if (c == ']' || c == '}') {
       --depth;
@@ -190,22 +205,13 @@ bool Replace_Atomically(const std::filesystem::path& folder, const std::filesyst
 std::string Layout_Pass(const std::string& compact_text) {
   std::string laid_out;
   laid_out.reserve(compact_text.size() + compact_text.size() / 4 + 8);
-  bool in_text = false;  // inside a quoted JSON string, whose characters are kept as they are
-  bool escaped = false;  // the previous character inside the string was a backslash
+  Json_Quotes quotes;  // quoted texts are kept as they are
   for (char c : compact_text) {
-    if (in_text) {
+    if (!quotes.Structural(c)) {
       laid_out += c;
-      if (escaped) {
-        escaped = false;
-      } else if (c == '\\') {
-        escaped = true;
-      } else if (c == '"') {
-        in_text = false;
-      }
       continue;
     }
     switch (c) {
-      case '"': in_text = true; laid_out += c; break;
       case ',': laid_out += ",\n\t"; break;
       case '[': laid_out += "[\n\t"; break;
       case ']': laid_out += "\n]"; break;
