@@ -107,6 +107,11 @@ widgets::Theme Torvane_Theme() {
 
   // List edit icons
   t.Icon_List_Delete = 1, t.Icon_List_Move = 2, t.Icon_List_Close = 3;
+
+  // The icons the screens show: sub-list 6, calculate 7, dialog window 9, back 10, settings
+  // 11, results 14, confirm 15, cancel or warning 16, web site 18, plain or not chosen 20,
+  // chosen 28, contact 37, help 43, and the flags of the language tables (61, 62).
+  t.shown_icons = {6, 7, 9, 10, 11, 14, 15, 16, 18, 20, 28, 37, 43, 61, 62};
   return t;
 }
 

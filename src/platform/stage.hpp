@@ -9,6 +9,7 @@
 
 #include "platform/deletion_queue.hpp"
 #include "platform/display.hpp"
+#include "platform/image_pieces.hpp"
 #include "platform/text_layout.hpp"
 #include "platform/time.hpp"
 #include "platform/transition.hpp"
@@ -41,6 +42,10 @@ class Stage {
   Text_Metrics& metrics() { return metrics_; }
   Frame_Clock& clock() { return clock_; }
   Transitions& transitions() { return transitions_; }
+  // The pieces of image files that the app's widgets can draw (their sprite sheets' pieces),
+  // for the renderer that draws this stage.
+  Image_Pieces& image_pieces() { return image_pieces_; }
+  const Image_Pieces& image_pieces() const { return image_pieces_; }
 
   // Delivers a touch: to the node that has the focus of this finger, else to the topmost
   // visible node under the point whose handler takes it (children last to first, inside
@@ -91,6 +96,7 @@ class Stage {
   std::unique_ptr<Group> root_;
   Frame_Clock clock_;
   Transitions transitions_;
+  Image_Pieces image_pieces_;
   Deletion_Queue deletions_;
   struct Focus {
     int finger;

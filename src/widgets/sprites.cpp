@@ -4,6 +4,27 @@
 
 namespace widgets {
 
+std::vector<int> widget_frames(const Theme& t) {
+  const int frames[] = {
+      // Window (window.cpp): the nine-slice frame and the close box, up and down
+      t.Frame_Win_TL, t.Frame_Win_T, t.Frame_Win_TR, t.Frame_Win_L, t.Frame_Win_BG, t.Frame_Win_R, t.Frame_Win_BL,
+      t.Frame_Win_B, t.Frame_Win_BR, t.Frame_Win_CloseButton, t.Frame_Win_CloseButtonDown,
+      // Button (button.cpp), up and down
+      t.Frame_Button_L, t.Frame_Button_M, t.Frame_Button_R, t.Frame_ButtonDown_L, t.Frame_ButtonDown_M,
+      t.Frame_ButtonDown_R,
+      // Input field (input_field.cpp)
+      t.Frame_Input_L, t.Frame_Input_M, t.Frame_Input_R,
+      // List (list.cpp): the nine-slice frame, the rows' background and the back button
+      t.Frame_List_TL, t.Frame_List_T, t.Frame_List_TR, t.Frame_List_L, t.Frame_List_M, t.Frame_List_R,
+      t.Frame_List_BL, t.Frame_List_B, t.Frame_List_BR, t.Frame_List_ItemBG, t.Frame_List_BackButton,
+      t.Frame_List_BackButtonDown};
+  std::vector<int> out;
+  for (const int frame : frames) {
+    if (frame != 0 && std::find(out.begin(), out.end(), frame) == out.end()) out.push_back(frame);
+  }
+  return out;
+}
+
 platform::Image* add_piece(platform::Group& group, const Theme& theme, int frame, platform::Box where) {
   if (frame == 0) return nullptr;
   auto& image = group.add<platform::Image>(theme.widget_sheet_file, where.w, where.h);

@@ -1,10 +1,17 @@
 // Drawing theme pieces and icons as image nodes.
 #pragma once
 
+#include <vector>
+
 #include "platform/display.hpp"
 #include "widgets/theme.hpp"
 
 namespace widgets {
+
+// The frames of the widget sheet that the toolkit's widget kinds draw (windows, buttons,
+// input fields, lists; pressed looks included), each once. Every frame a widget passes to
+// add_piece must be among them, or the sheet is read again when a frame first shows it.
+std::vector<int> widget_frames(const Theme& theme);
 
 // Adds frame `frame` of the widget sheet to `group`, drawn over `where` (local units);
 // nullptr for frame 0.

@@ -112,6 +112,11 @@ struct Theme {
   // Icon numbers in the icon sheet
   int Icon_List_Delete = 0, Icon_List_Move = 0, Icon_List_Close = 0;
 
+  // The icons the app's screens show (its icon vocabulary). They are read with the icon
+  // sheet's first reading, so that no screen waits for the sheet to be read again; any other
+  // icon is read from the sheet when a frame first shows it.
+  std::vector<int> shown_icons;
+
   // ---- Filled in by Toolkit::load_theme ----
   std::string folder;             // "Torvane_Theme/"
   std::string widget_sheet_file;  // folder + widgetGraphics, relative to the resource folder

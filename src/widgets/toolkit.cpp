@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "widgets/sprites.hpp"
 #include "widgets/window.hpp"
 
 namespace widgets {
@@ -50,6 +51,16 @@ bool Toolkit::load_theme(const std::string& name, const std::string& folder) {
   theme->mask_file = folder + theme->maskImage;
   theme->pieces = cut_sheet(theme->widgetSheetSize, theme->widgetFrameSize);
   theme->icons = cut_sheet(theme->iconSheetSize, theme->iconFrameSize);
+  // The pieces the widgets and screens can draw: only these of the two sheets are kept.
+  std::vector<platform::Box> pieces, icons;
+  for (const int frame : widget_frames(*theme)) {
+    if (const auto rect = theme->piece(frame)) pieces.push_back(*rect);
+  }
+  for (const int icon : theme->shown_icons) {
+    if (const auto rect = theme->icon(icon)) icons.push_back(*rect);
+  }
+  stage_.image_pieces().declare(theme->widget_sheet_file, pieces);
+  stage_.image_pieces().declare(theme->icon_sheet_file, icons);
   themes_[name] = std::move(theme);
   return true;
 }

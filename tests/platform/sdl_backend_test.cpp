@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -181,9 +183,14 @@ TEST(Sdl_Screenshot, MissingFontsAndImagesAreReportedOnceAndNeverCrash) {
   stage.root().add<Image>("Images/Nothing.png", 20, 20);
   backend->render(stage);
   backend->render(stage);
+  // One line each (the frame looks for its images before it lays out its texts).
   ASSERT_EQ(console.lines.size(), 2u);
-  EXPECT_NE(console.lines[0].find("No-Such-Font"), std::string::npos);
-  EXPECT_NE(console.lines[1].find("Images/Nothing.png"), std::string::npos);
+  const auto said = [&](const std::string& what) {
+    return std::count_if(console.lines.begin(), console.lines.end(),
+                         [&](const std::string& line) { return line.find(what) != std::string::npos; });
+  };
+  EXPECT_EQ(said("No-Such-Font"), 1);
+  EXPECT_EQ(said("Images/Nothing.png"), 1);
   // The text fell back to the system font and was drawn.
   int dark = 0;
   for (int y = 10; y < 40; ++y)

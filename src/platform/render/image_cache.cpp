@@ -1,9 +1,15 @@
 #include "platform/render/image_cache.hpp"
 
+#include <cmath>
 #include <filesystem>
 #include <system_error>
 
+#include "platform/image_pieces.hpp"
+#include "platform/stage.hpp"
+
 namespace platform::render {
+
+using raster::Irect;
 
 namespace {
 
@@ -12,7 +18,25 @@ bool file_exists(const std::string& path) {
   return !path.empty() && std::filesystem::is_regular_file(path, ec);
 }
 
+bool holds(const Irect& outer, const Irect& inner) { return raster::intersect(outer, inner) == inner; }
+
+bool any_holds(const std::vector<Irect>& rects, const Irect& r) {
+  for (const Irect& each : rects) {
+    if (holds(each, r)) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+const raster::Pixmap* Image_Cache::Entry::pixels_of(const Irect& src, Irect& local) const {
+  for (const Part& part : parts) {
+    if (!part.pixels || !holds(part.rect, src)) continue;
+    local = {src.x - part.rect.x, src.y - part.rect.y, src.w, src.h};
+    return &part.pixels;
+  }
+  return nullptr;
+}
 
 Image_Cache::~Image_Cache() {
   for (auto& job : loading_) job->task->wait();
@@ -32,68 +56,180 @@ std::vector<std::pair<std::string, float>> Image_Cache::variants(const std::stri
   return candidates;
 }
 
-Image_Cache::Entry* Image_Cache::start_loading(const std::string& file) {
-  // The first frame of a screen needs its sprite sheets and logos at once: each is decoded on
-  // the task runner, started where the frame's items first meet it, while this thread goes on
-  // laying out and rendering the frame's texts; the frame waits for them before it draws
-  // (finish_loading). Only files whose size the decoder reads from the header go this way;
-  // anything else is left to find(), which decodes the file at once and reports trouble.
+Image_Cache::File* Image_Cache::open(const std::string& file) {
+  // Files whose size the decoder reads from the header (PNGs) are read on the task runner,
+  // where a frame first needs them; anything else is decoded here at once, whole.
+  File& f = files_[file];
+  f.name = file;
+  Entry& entry = f.entry;
+  entry.id = next_id_++;
   for (const auto& [path, factor] : variants(file)) {
     if (!file_exists(path)) continue;
-    const auto size = decoder_.probe(path);
-    if (!size || size->width <= 0 || size->height <= 0) return nullptr;
-    auto job = std::make_unique<Loading>();
-    job->file = file;
-    job->path = path;
-    job->width = size->width;
-    job->height = size->height;
-    Loading* j = job.get();
-    job->task = tasks_.run([j, &decoder = decoder_] { j->pixels = decoder.decode(j->path, j->error); });
-    loading_.push_back(std::move(job));
-    Entry& entry = images_[file];
-    entry.factor = factor;
-    entry.width = size->width;
-    entry.height = size->height;
-    entry.id = next_id_++;
-    return &entry;
-  }
-  return nullptr;
-}
-
-void Image_Cache::finish_loading() {
-  for (auto& job : loading_) {
-    job->task->wait();
-    Entry& entry = images_[job->file];
-    if (!job->pixels) {
-      log_.once("image-load:" + job->path, "Image cannot be loaded: " + job->path + " (" + job->error + ")");
-    } else if (job->pixels.width() == job->width && job->pixels.height() == job->height) {
-      entry.pixels = std::move(job->pixels);
+    if (const auto size = decoder_.probe(path); size && size->width > 0 && size->height > 0) {
+      f.path = path;
+      f.readable = true;
+      entry.factor = factor;
+      entry.width = size->width;
+      entry.height = size->height;
+      return &f;
     }
-  }
-  loading_.clear();
-}
-
-Image_Cache::Entry* Image_Cache::find_entry(const std::string& file) {
-  if (auto it = images_.find(file); it != images_.end()) return it->second.width > 0 ? &it->second : nullptr;
-  if (Entry* loading = start_loading(file)) return loading;
-  Entry entry;
-  for (const auto& [path, factor] : variants(file)) {
-    if (!file_exists(path)) continue;
     std::string error;
-    entry.pixels = decoder_.decode(path, error);
-    if (!entry.pixels) {
+    ++reads_;
+    raster::Pixmap pixels = decoder_.decode(path, error);
+    if (!pixels) {
       log_.once("image-load:" + path, "Image cannot be loaded: " + path + " (" + error + ")");
       continue;
     }
     entry.factor = factor;
-    entry.width = entry.pixels.width();
-    entry.height = entry.pixels.height();
-    break;
+    entry.width = pixels.width();
+    entry.height = pixels.height();
+    entry.parts.push_back({pixels.bounds(), std::move(pixels)});
+    return &f;
   }
-  if (!entry.pixels) log_.once("image:" + file, "Image not found: " + variants(file).back().first);
-  entry.id = next_id_++;
-  auto& stored = images_[file] = std::move(entry);
-  return stored.pixels ? &stored : nullptr;
+  log_.once("image:" + file, "Image not found: " + variants(file).back().first);
+  return nullptr;
+}
+
+Image_Cache::File* Image_Cache::file_of(const std::string& file) {
+  if (auto it = files_.find(file); it != files_.end()) return it->second.entry.width > 0 ? &it->second : nullptr;
+  return open(file);
+}
+
+Irect Image_Cache::source_rect(const Entry& entry, const std::optional<Box>& source) {
+  const Irect whole{0, 0, entry.width, entry.height};
+  if (!source) return whole;
+  const Irect src{static_cast<int>(std::lround(source->x * entry.factor)),
+                  static_cast<int>(std::lround(source->y * entry.factor)),
+                  static_cast<int>(std::lround(source->w * entry.factor)),
+                  static_cast<int>(std::lround(source->h * entry.factor))};
+  return raster::intersect(src, whole);
+}
+
+void Image_Cache::want(File& file, const Irect& src) {
+  if (!file.readable) return;
+  Irect ignored;
+  if (file.entry.pixels_of(src, ignored) != nullptr || any_holds(file.reading, src) || any_holds(file.wanted, src)) return;
+  // Whether a sheet is read in parts is settled by its first reading: when pieces of it are
+  // declared by then, it is never read whole.
+  if (file.entry.parts.empty() && file.reading.empty() && file.wanted.empty()) {
+    file.cut = declared_ != nullptr && !declared_->of(file.name).empty();
+  }
+  if (!file.cut) {
+    file.wanted = {Irect{0, 0, file.entry.width, file.entry.height}};
+    return;
+  }
+  file.wanted.push_back(src);
+  want_declared(file);
+}
+
+void Image_Cache::want_declared(File& file) {
+  if (declared_ == nullptr) return;
+  Irect ignored;
+  for (const Box& piece : declared_->of(file.name)) {
+    const Irect rect = source_rect(file.entry, piece);
+    if (rect.empty() || file.entry.pixels_of(rect, ignored) != nullptr || any_holds(file.reading, rect) ||
+        any_holds(file.wanted, rect)) {
+      continue;
+    }
+    file.wanted.push_back(rect);
+  }
+}
+
+void Image_Cache::start_reading() {
+  for (auto& [name, file] : files_) {
+    if (file.wanted.empty()) continue;
+    auto job = std::make_unique<Loading>();
+    job->file = name;
+    job->path = file.path;
+    job->width = file.entry.width;
+    job->height = file.entry.height;
+    if (file.cut) job->parts = file.wanted;
+    file.reading.insert(file.reading.end(), file.wanted.begin(), file.wanted.end());
+    file.wanted.clear();
+    Loading* j = job.get();
+    job->task = tasks_.run([j, &decoder = decoder_] {
+      if (j->parts.empty()) {
+        j->whole = decoder.decode(j->path, j->error);
+      } else {
+        j->pieces = decoder.decode_parts(j->path, j->parts, j->error);
+      }
+    });
+    ++reads_;
+    loading_.push_back(std::move(job));
+  }
+}
+
+void Image_Cache::prepare(const Group& root) {
+  const Stage* stage = root.stage();
+  declared_ = stage != nullptr ? &stage->image_pieces() : nullptr;
+  // What collect() will meet, found ahead: every image of the visible tree (clips aside).
+  const auto visit = [this](const auto& self, const Node& node, float alpha) -> void {
+    if (!node.visible) return;
+    alpha *= node.alpha;
+    if (alpha <= 0.001f) return;
+    if (const auto* group = dynamic_cast<const Group*>(&node)) {
+      for (const auto& child : group->children()) self(self, *child, alpha);
+    } else if (const auto* image = dynamic_cast<const Image*>(&node)) {
+      if (image->file.empty()) return;
+      Irect src;
+      find(image->file, image->source, src);
+    }
+  };
+  ++frame_;
+  visit(visit, root, 1);
+  start_reading();
+}
+
+const Image_Cache::Entry* Image_Cache::find(const std::string& file, const std::optional<Box>& source, Irect& src) {
+  File* f = file_of(file);
+  if (f == nullptr) return nullptr;
+  src = source_rect(f->entry, source);
+  // A whole image is read where a frame first shows it; again only where one needs it.
+  if (!src.empty() && (f->cut || !f->read_once)) want(*f, src);
+  return &f->entry;
+}
+
+void Image_Cache::need(const Entry& entry, const Irect& src) {
+  for (auto& [name, file] : files_) {
+    if (&file.entry != &entry) continue;
+    file.needed = frame_;
+    want(file, src);
+    return;
+  }
+}
+
+void Image_Cache::finish_loading() {
+  for (auto& [name, file] : files_) {
+    if (file.needed == frame_ || file.cut || !file.readable || !file.reading.empty()) continue;
+    file.entry.parts.clear();  // its pages go back to the system
+  }
+  start_reading();
+  for (auto& job : loading_) {
+    job->task->wait();
+    File& file = files_[job->file];
+    Entry& entry = file.entry;
+    file.reading.clear();
+    if (job->parts.empty()) {
+      if (job->whole && (job->whole.width() != job->width || job->whole.height() != job->height)) {
+        job->whole = {};
+        job->error = "its size is not what its header gave";
+      }
+      if (job->whole) {
+        file.read_once = true;
+        entry.parts.clear();
+        entry.parts.push_back({job->whole.bounds(), std::move(job->whole)});
+        continue;
+      }
+    } else if (job->pieces.size() == job->parts.size()) {
+      file.read_once = true;
+      for (std::size_t i = 0; i < job->parts.size(); ++i) entry.parts.push_back({job->parts[i], std::move(job->pieces[i])});
+      continue;
+    }
+    // Not read again: it is reported once, and the frames draw nothing of it.
+    file.readable = false;
+    log_.once("image-load:" + job->path, "Image cannot be loaded: " + job->path + " (" + job->error + ")");
+  }
+  loading_.clear();
 }
 
 }  // namespace platform::render

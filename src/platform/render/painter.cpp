@@ -150,6 +150,8 @@ void Painter::draw(const Group& root) {
   items_.clear();
   const Irect whole = frame_.bounds();
   const Xform device{geometry_.scale, geometry_.scale, geometry_.offset_x, geometry_.offset_y};
+  // The images the frame shows start being read first, beside the texts' layout and rendering.
+  images_.prepare(root);
   collect(root, device, 1, whole);
   images_.finish_loading();
   if (frame_toucher_) {
@@ -356,7 +358,10 @@ void Painter::draw_item(raster::Pixmap& target, const Item& item, const Irect& c
           break;
         }
       }
-      raster::draw_image(target, item.image->pixels, item.src, item.dst, item.tint, clip);
+      Irect src;
+      if (const Pixmap* pixels = item.image->pixels_of(item.src, src)) {
+        raster::draw_image(target, *pixels, src, item.dst, item.tint, clip);
+      }
       break;
     }
     case Item::Kind::text:
@@ -482,18 +487,9 @@ void Painter::collect_rect(const Rect& rect, const Xform& x, float alpha, const 
 
 void Painter::collect_image(const Image& img, const Xform& x, float alpha, const Irect& clip) {
   if (img.width <= 0 || img.height <= 0 || img.file.empty()) return;
-  const Image_Cache::Entry* entry = images_.find(img.file);
-  if (entry == nullptr) return;
-  const Irect whole_image{0, 0, entry->width, entry->height};
-  Irect src = whole_image;
-  if (img.source) {
-    src = {static_cast<int>(std::lround(img.source->x * entry->factor)),
-           static_cast<int>(std::lround(img.source->y * entry->factor)),
-           static_cast<int>(std::lround(img.source->w * entry->factor)),
-           static_cast<int>(std::lround(img.source->h * entry->factor))};
-    src = raster::intersect(src, whole_image);
-    if (src.empty()) return;
-  }
+  Irect src;
+  const Image_Cache::Entry* entry = images_.find(img.file, img.source, src);
+  if (entry == nullptr || src.empty()) return;
   const Point a = x.apply({0, 0});
   const Point b = x.apply({img.width, img.height});
   // Edges snap to whole device pixels, so pieces of a sprite sheet laid side by side at
@@ -514,7 +510,9 @@ void Painter::collect_image(const Image& img, const Xform& x, float alpha, const
   item.clip = clip;
   item.image = entry;
   item.src = src;
-  if (item.dst.w != src.w || item.dst.h != src.h) note_scaled_piece(*entry, src, item.dst.w, item.dst.h);
+  const bool scaled = item.dst.w != src.w || item.dst.h != src.h;
+  // Drawn from a kept scaled piece, the image's own pixels are not needed this frame.
+  if (!scaled || !note_scaled_piece(*entry, src, item.dst.w, item.dst.h)) images_.need(*entry, src);
   Hasher h;
   h.mix(entry->id);
   h.mix(src);
@@ -619,10 +617,11 @@ void Painter::collect_text(const Text& text, const Xform& x, float alpha, const 
   }
 }
 
-void Painter::note_scaled_piece(const Image_Cache::Entry& entry, const Irect& src, int w, int h) {
+bool Painter::note_scaled_piece(const Image_Cache::Entry& entry, const Irect& src, int w, int h) {
   auto& piece = scaled_[std::make_tuple(entry.id, src.x, src.y, src.w, src.h, w, h)];
   if (piece.seen == 0) piece.first_seen = frame_number_;
   piece.seen = frame_number_;
+  return static_cast<bool>(piece.pixels);
 }
 
 const raster::Pixmap* Painter::scaled_piece(const Image_Cache::Entry& entry, const Irect& src, int w, int h) {
@@ -633,10 +632,13 @@ const raster::Pixmap* Painter::scaled_piece(const Image_Cache::Entry& entry, con
   // drawn scaled, only where it is drawn; one drawn again later is made whole and kept.
   if (piece.pixels || piece.tried || piece.first_seen == frame_number_) return piece.pixels ? &piece.pixels : nullptr;
   piece.tried = true;
-  if (raster::flat_piece(entry.pixels, src)) return nullptr;  // drawn scaled as fast as a kept one
+  Irect local;
+  const Pixmap* pixels = entry.pixels_of(src, local);
+  if (pixels == nullptr) return nullptr;
+  if (raster::flat_piece(*pixels, local)) return nullptr;  // drawn scaled as fast as a kept one
   const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
   if (scaled_bytes_ + bytes > scaled_byte_budget) return nullptr;  // not kept: scaled as it is drawn
-  piece.pixels = raster::scale(entry.pixels, src, w, h);
+  piece.pixels = raster::scale(*pixels, local, w, h);
   if (!piece.pixels) return nullptr;
   scaled_bytes_ += piece.pixels.bytes();
   return &piece.pixels;

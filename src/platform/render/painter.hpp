@@ -137,8 +137,9 @@ class Painter {
   void note_nearby_text(const std::string& font, int pixel_size, const std::string& text, const Fill& color);
   void render_nearby_texts();
   // The piece `src` of an image scaled to w x h device pixels, made once and kept while it is
-  // on screen; nullptr while it is not kept. Pieces are noted when a frame shows them.
-  void note_scaled_piece(const Image_Cache::Entry& entry, const raster::Irect& src, int w, int h);
+  // on screen; nullptr while it is not kept. Pieces are noted when a frame shows them (true
+  // when the piece is kept).
+  bool note_scaled_piece(const Image_Cache::Entry& entry, const raster::Irect& src, int w, int h);
   const raster::Pixmap* scaled_piece(const Image_Cache::Entry& entry, const raster::Irect& src, int w, int h);
   void trim_scaled_cache();
 

@@ -6,6 +6,7 @@
 #include <SDL_image.h>
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -36,15 +37,17 @@ void store_row(std::uint32_t* to, const std::uint32_t* from, int width) {
 // The common case of the app's own art, 8-bit RGBA without colour-space chunks, read row by
 // row through libpng's classic interface: the same bytes as the simplified interface gives (no
 // gamma work applies), with zlib's Adler-32 check of the inflated data skipped (the chunks'
-// CRCs still guard the file; the Adler-32 pass is a tenth of start-up). An empty pixmap when
-// the file is of another kind or cannot be read (the caller then tries the simplified
-// interface).
-Pixmap load_plain_rgba_png(const std::string& path) {
+// CRCs still guard the file; the Adler-32 pass is a tenth of start-up). `rows` is told the
+// size first (`start(width, height)`, false to stop there), then takes rows 0 to
+// `last_row()` one at a time (`take(y, pixels)`, straight alpha, ARGB8888 in memory on a
+// little-endian machine); the rest of the file is not read. False when the file is of
+// another kind or cannot be read (the caller then tries the simplified interface).
+template <class Rows>
+bool read_plain_rgba_png(const std::string& path, Rows& rows) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return {};
+  if (file == nullptr) return false;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, png_quiet_error, png_quiet_warning);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  Pixmap result;
   std::vector<std::uint32_t> row;
   volatile bool ok = false;
   if (png != nullptr && info != nullptr) {
@@ -59,25 +62,39 @@ Pixmap load_plain_rgba_png(const std::string& path) {
                          png_get_interlace_type(png, info) == PNG_INTERLACE_NONE &&
                          png_get_valid(png, info, PNG_INFO_gAMA | PNG_INFO_sRGB | PNG_INFO_iCCP | PNG_INFO_cHRM | PNG_INFO_sBIT) == 0 &&
                          render::image_size_allowed(w, h);
-      if (plain) {
+      if (plain && rows.start(static_cast<int>(w), static_cast<int>(h))) {
         png_set_bgr(png);  // ARGB8888 in memory on a little-endian machine
-        result = Pixmap(static_cast<int>(w), static_cast<int>(h));
         row.resize(w);
-        if (result) {
-          for (png_uint_32 y = 0; y < h; ++y) {
-            png_read_row(png, reinterpret_cast<png_bytep>(row.data()), nullptr);
-            raster::premultiply(row.data(), row.data(), static_cast<std::ptrdiff_t>(w));
-            store_row(result.row(static_cast<int>(y)), row.data(), static_cast<int>(w));
-          }
-          ok = true;
+        const int last = rows.last_row();
+        for (int y = 0; y <= last; ++y) {
+          png_read_row(png, reinterpret_cast<png_bytep>(row.data()), nullptr);
+          rows.take(y, row.data());
         }
+        ok = true;
       }
     }
   }
   png_destroy_read_struct(png != nullptr ? &png : nullptr, info != nullptr ? &info : nullptr, nullptr);
   std::fclose(file);
-  if (!ok) return {};
-  return result;
+  return ok;
+}
+
+// The whole image, premultiplied; an empty pixmap when it is not plain RGBA art.
+Pixmap load_plain_rgba_png(const std::string& path) {
+  struct Whole {
+    Pixmap result;
+    bool start(int w, int h) {
+      result = Pixmap(w, h);
+      return static_cast<bool>(result);
+    }
+    int last_row() const { return result.height() - 1; }
+    void take(int y, std::uint32_t* pixels) {
+      raster::premultiply(pixels, pixels, result.width());
+      store_row(result.row(y), pixels, result.width());
+    }
+  } whole;
+  if (!read_plain_rgba_png(path, whole)) return {};
+  return std::move(whole.result);
 }
 
 // The size a PNG file's header gives, as declared (render::image_size_allowed decides whether
@@ -150,6 +167,45 @@ std::optional<render::Image_Decoder::Size> Sdl_Image_Decoder::probe(const std::s
     return std::nullopt;  // decode() then reads it at once, or refuses it and says why
   }
   return Size{static_cast<int>(width), static_cast<int>(height)};
+}
+
+std::vector<raster::Pixmap> Sdl_Image_Decoder::decode_parts(const std::string& path,
+                                                             const std::vector<raster::Irect>& parts,
+                                                             std::string& error) {
+  // The app's own art is read row by row, each row premultiplied only where the parts take
+  // it and no further down than the last part's bottom (a sprite sheet's lower rows are often
+  // not wanted at all); the whole image is never held. Any other file the general way.
+  struct Cut {
+    const std::vector<raster::Irect>& parts;
+    std::vector<Pixmap> pieces;
+    int last = -1;
+    bool start(int w, int h) {
+      const raster::Irect whole{0, 0, w, h};
+      for (const raster::Irect& part : parts) {
+        if (part.empty() || raster::intersect(part, whole) != part) return false;
+        last = std::max(last, part.bottom() - 1);
+        pieces.push_back(Pixmap::for_writing(part.w, part.h));  // every row is written below
+        if (!pieces.back()) return false;
+      }
+      return true;
+    }
+    int last_row() const { return last; }
+    void take(int y, const std::uint32_t* pixels) {
+      for (std::size_t i = 0; i < parts.size(); ++i) {
+        const raster::Irect& part = parts[i];
+        if (y < part.y || y >= part.bottom()) continue;
+        raster::premultiply(pixels + part.x, pieces[i].row(y - part.y), part.w);
+      }
+    }
+  } cut{parts, {}, -1};
+  if (path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0) {
+    if (std::uint32_t width = 0, height = 0; png_size(path, width, height) && !render::image_size_allowed(width, height)) {
+      error = render::image_size_refusal(width, height);
+      return {};
+    }
+    if (read_plain_rgba_png(path, cut) && cut.pieces.size() == parts.size()) return std::move(cut.pieces);
+  }
+  return Image_Decoder::decode_parts(path, parts, error);
 }
 
 raster::Pixmap Sdl_Image_Decoder::decode(const std::string& path, std::string& error) {

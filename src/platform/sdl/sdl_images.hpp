@@ -1,12 +1,13 @@
 // The SDL backend's image decoder: PNGs through libpng (the app's own 8-bit RGBA art row by
-// row, leaving fully transparent runs unwritten; any other PNG through libpng's simplified
-// interface), anything else through SDL_image.
+// row, leaving fully transparent runs unwritten, or keeping only the parts asked for; any
+// other PNG through libpng's simplified interface), anything else through SDL_image.
 #pragma once
 
 #include <SDL.h>
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/render/image_decoder.hpp"
 
@@ -21,6 +22,8 @@ class Sdl_Image_Decoder final : public render::Image_Decoder {
   // PNG files only: their header gives the size.
   std::optional<Size> probe(const std::string& path) override;
   raster::Pixmap decode(const std::string& path, std::string& error) override;
+  std::vector<raster::Pixmap> decode_parts(const std::string& path, const std::vector<raster::Irect>& parts,
+                                           std::string& error) override;
 };
 
 }  // namespace platform::sdl
