@@ -1,5 +1,6 @@
 #include "platform/render/image_cache.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
@@ -136,8 +137,15 @@ void Image_Cache::want_declared(File& file) {
 }
 
 void Image_Cache::start_reading() {
+  // The largest files first: the frame waits for the last to finish.
+  std::vector<std::pair<std::string, File*>> files;
   for (auto& [name, file] : files_) {
-    if (file.wanted.empty()) continue;
+    if (!file.wanted.empty()) files.emplace_back(name, &file);
+  }
+  const auto size = [](const File* f) { return static_cast<long long>(f->entry.width) * f->entry.height; };
+  std::stable_sort(files.begin(), files.end(), [&](const auto& a, const auto& b) { return size(a.second) > size(b.second); });
+  for (auto& [name, f] : files) {
+    File& file = *f;
     auto job = std::make_unique<Loading>();
     job->file = name;
     job->path = file.path;
