@@ -3,7 +3,6 @@
 #include "platform/file_replace.hpp"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -92,7 +91,6 @@ struct Sdl_Backend::Impl {
     if (window_renderer) SDL_DestroyRenderer(window_renderer);
     if (window) SDL_DestroyWindow(window);
     if (frame) SDL_FreeSurface(frame);
-    IMG_Quit();
     TTF_Quit();
     SDL_Quit();
   }
@@ -238,7 +236,6 @@ std::unique_ptr<Sdl_Backend> Sdl_Backend::create(const Backend_Options& options,
 
   auto impl = std::make_unique<Impl>();  // from here on its destructor shuts SDL down
   if (TTF_Init() != 0) return fail("SDL_ttf cannot start");
-  IMG_Init(IMG_INIT_PNG);
   impl->options = options;
   impl->log = render::Trouble_Log(options.console);
   impl->geometry = Content_Geometry::letterbox(options.screen_width, options.screen_height);
@@ -313,8 +310,8 @@ bool save_png(SDL_Surface* surface, const std::string& path, std::string* error)
   const bool saved = platform::replace_file(
       path,
       [surface](std::FILE* file) {
-        SDL_RWops* out = SDL_RWFromFP(file, SDL_FALSE);
-        return out != nullptr && IMG_SavePNG_RW(surface, out, 1) == 0;
+        return surface->format->format == SDL_PIXELFORMAT_ARGB8888 &&
+               write_png(static_cast<const std::uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch, file);
       },
       why);
   if (!saved && error != nullptr) *error = why;

@@ -33,7 +33,7 @@ struct Backend_Options {
 
 class Sdl_Backend {
  public:
-  // Starts SDL, SDL_ttf and SDL_image and opens the window (not when headless). Returns
+  // Starts SDL and SDL_ttf and opens the window (not when headless). Returns
   // nullptr and sets `error` when SDL cannot start.
   static std::unique_ptr<Sdl_Backend> create(const Backend_Options& options, std::string* error);
   ~Sdl_Backend();

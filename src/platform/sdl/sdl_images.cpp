@@ -3,7 +3,6 @@
 #include "platform/render/image_limits.hpp"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <png.h>
 
 #include <algorithm>
@@ -160,6 +159,34 @@ Pixmap pixmap_from_surface(SDL_Surface* surface) {
   return result;
 }
 
+bool write_png(const std::uint32_t* pixels, int width, int height, std::ptrdiff_t pitch, std::FILE* file) {
+  if (pixels == nullptr || width <= 0 || height <= 0 || file == nullptr) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_quiet_error, png_quiet_warning);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 4);
+  volatile bool ok = false;
+  if (png != nullptr && info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y) {
+      const auto* from = reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const std::uint8_t*>(pixels) + y * pitch);
+      for (int x = 0; x < width; ++x) {
+        const std::uint32_t p = from[x];
+        std::uint8_t* to = row.data() + static_cast<std::size_t>(x) * 4;
+        to[0] = static_cast<std::uint8_t>(p >> 16), to[1] = static_cast<std::uint8_t>(p >> 8);
+        to[2] = static_cast<std::uint8_t>(p), to[3] = static_cast<std::uint8_t>(p >> 24);
+      }
+      png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    ok = std::fflush(file) == 0;
+  }
+  png_destroy_write_struct(png != nullptr ? &png : nullptr, info != nullptr ? &info : nullptr);
+  return ok;
+}
+
 std::optional<render::Image_Decoder::Size> Sdl_Image_Decoder::probe(const std::string& path) {
   std::uint32_t width = 0, height = 0;
   if (path.size() <= 4 || path.compare(path.size() - 4, 4, ".png") != 0 || !png_size(path, width, height) ||
@@ -219,9 +246,10 @@ raster::Pixmap Sdl_Image_Decoder::decode(const std::string& path, std::string& e
     if (Pixmap pixels = load_plain_rgba_png(path)) return pixels;
     if (Pixmap pixels = load_png(path)) return pixels;
   }
-  SDL_Surface* surface = IMG_Load(path.c_str());
+  // Anything else through SDL's own reader, which knows BMP files.
+  SDL_Surface* surface = SDL_LoadBMP(path.c_str());
   if (surface == nullptr) {
-    error = IMG_GetError();
+    error = std::string("neither a PNG nor a BMP image (") + SDL_GetError() + ")";
     return {};
   }
   Pixmap pixels = pixmap_from_surface(surface);
