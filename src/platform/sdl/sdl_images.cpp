@@ -201,17 +201,20 @@ std::vector<raster::Pixmap> Sdl_Image_Decoder::decode_parts(const std::string& p
                                                              std::string& error) {
   // The app's own art is read row by row, each row premultiplied only where the parts take
   // it and no further down than the last part's bottom (a sprite sheet's lower rows are often
-  // not wanted at all); the whole image is never held. Any other file the general way.
+  // not wanted at all); the whole image is never held. As for whole images, transparent runs
+  // are left unwritten (a piece's empty corners then take no pages). Any other file the
+  // general way.
   struct Cut {
     const std::vector<raster::Irect>& parts;
     std::vector<Pixmap> pieces;
+    std::vector<std::uint32_t> span;
     int last = -1;
     bool start(int w, int h) {
       const raster::Irect whole{0, 0, w, h};
       for (const raster::Irect& part : parts) {
         if (part.empty() || raster::intersect(part, whole) != part) return false;
         last = std::max(last, part.bottom() - 1);
-        pieces.push_back(Pixmap::for_writing(part.w, part.h));  // every row is written below
+        pieces.emplace_back(part.w, part.h);
         if (!pieces.back()) return false;
       }
       return true;
@@ -221,10 +224,12 @@ std::vector<raster::Pixmap> Sdl_Image_Decoder::decode_parts(const std::string& p
       for (std::size_t i = 0; i < parts.size(); ++i) {
         const raster::Irect& part = parts[i];
         if (y < part.y || y >= part.bottom()) continue;
-        raster::premultiply(pixels + part.x, pieces[i].row(y - part.y), part.w);
+        span.resize(static_cast<std::size_t>(part.w));
+        raster::premultiply(pixels + part.x, span.data(), part.w);
+        store_row(pieces[i].row(y - part.y), span.data(), part.w);
       }
     }
-  } cut{parts, {}, -1};
+  } cut{parts, {}, {}, -1};
   if (path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0) {
     if (std::uint32_t width = 0, height = 0; png_size(path, width, height) && !render::image_size_allowed(width, height)) {
       error = render::image_size_refusal(width, height);
