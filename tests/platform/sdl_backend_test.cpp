@@ -1,6 +1,7 @@
 // The SDL backend, headless: what it draws (read back from its PNG), image variants and font
 // resolution, and the mapping of SDL input to touches and keys.
 #include "platform/sdl/sdl_backend.hpp"
+#include "platform/sdl/sdl_images.hpp"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -253,6 +255,57 @@ struct Variant_Case {
   int w, h;
   Uint32 rgba;  // colour of Images/Quad.png as drawn
 };
+
+// The decoder's parts of an image are its whole decoding's pixels, bit for bit, at every edge
+// and corner, whether the file is the app's own RGBA art (read row by row, never whole) or any
+// other PNG (decoded whole and cut); a part outside the image is refused.
+TEST(Sdl_Images, PartsAreTheWholeImagesPixels) {
+  const std::string dir = fixture_dir();
+  // Translucent pixels, runs of transparent ones and a different colour in each pixel.
+  const auto pattern = [](int x, int y) -> Uint32 {
+    if ((x / 5 + y / 3) % 4 == 0) return 0;
+    const Uint32 a = (x * 7 + y * 3) % 5 == 0 ? 0x60u : 0xFFu;
+    return (a << 24) | ((static_cast<Uint32>(x) * 2654435761u + static_cast<Uint32>(y) * 40503u) & 0x00FFFFFFu);
+  };
+  struct File {
+    const char* name;
+    Uint32 format;  // ARGB8888 is the plain RGBA art; RGB24 takes the general path
+  };
+  const std::vector<raster::Irect> parts = {{0, 0, 7, 5}, {30, 0, 10, 9}, {12, 11, 16, 8}, {0, 20, 40, 4}, {39, 23, 1, 1}, {13, 3, 5, 9}};
+  for (const File& f : {File{"Parts_Rgba.png", SDL_PIXELFORMAT_ARGB8888}, File{"Parts_Rgb.png", SDL_PIXELFORMAT_RGB24}}) {
+    const std::string path = dir + "/Images/" + f.name;
+    {
+      SDL_Surface* argb = SDL_CreateRGBSurfaceWithFormat(0, 40, 24, 32, SDL_PIXELFORMAT_ARGB8888);
+      ASSERT_NE(argb, nullptr);
+      for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 40; ++x) static_cast<Uint32*>(argb->pixels)[y * argb->pitch / 4 + x] = pattern(x, y);
+      SDL_Surface* saved = SDL_ConvertSurfaceFormat(argb, f.format, 0);
+      ASSERT_NE(saved, nullptr);
+      ASSERT_EQ(IMG_SavePNG(saved, path.c_str()), 0);
+      SDL_FreeSurface(saved);
+      SDL_FreeSurface(argb);
+    }
+    sdl::Sdl_Image_Decoder decoder;
+    std::string error;
+    const raster::Pixmap whole = decoder.decode(path, error);
+    ASSERT_TRUE(whole) << f.name << ": " << error;
+    const std::vector<raster::Pixmap> got = decoder.decode_parts(path, parts, error);
+    ASSERT_EQ(got.size(), parts.size()) << f.name << ": " << error;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      const raster::Irect& r = parts[i];
+      ASSERT_EQ(got[i].width(), r.w);
+      ASSERT_EQ(got[i].height(), r.h);
+      for (int y = 0; y < r.h; ++y) {
+        EXPECT_EQ(std::memcmp(got[i].row(y), whole.row(r.y + y) + r.x, static_cast<std::size_t>(r.w) * 4), 0)
+            << f.name << ": part " << i << ", row " << y;
+      }
+    }
+    error.clear();
+    EXPECT_TRUE(decoder.decode_parts(path, {{35, 20, 6, 4}}, error).empty()) << f.name;
+    EXPECT_FALSE(error.empty()) << f.name;
+  }
+}
+
 
 class Sdl_Variants : public testing::TestWithParam<Variant_Case> {};
 

@@ -302,3 +302,79 @@ TEST_F(Toolkit_Test, WidgetsLeftAtTheToolkitsEndAreDeletedWithIt) {
   EXPECT_TRUE(stage.deletions().empty());
   EXPECT_TRUE(stage.root().children().empty());
 }
+
+// Every piece of the widget sheet that the widget kinds draw, pressed looks included, is among
+// the pieces the toolkit declares with the theme: a piece left out would have the sheet read
+// again in the frame that first shows it.
+TEST_F(Toolkit_Test, EveryPieceTheWidgetsDrawIsDeclaredWhenTheThemeLoads) {
+  const widgets::Theme& theme = *toolkit->theme("Torvane_Theme");
+  const std::vector<platform::Box>& declared = stage.image_pieces().of(theme.widget_sheet_file);
+  ASSERT_FALSE(declared.empty());
+  auto framed = window("Window_Framed");
+  framed.close_button = true;
+  framed.height = 200;
+  ASSERT_NE(toolkit->create<widgets::Window>(framed), nullptr);
+  auto pressed = button("Button_Pressed");
+  pressed.y = 260;
+  ASSERT_NE(toolkit->create<widgets::Button>(pressed), nullptr);
+  widgets::Input_Field_Options field;
+  field.name = "Input_Field";
+  field.theme = "Torvane_Theme";
+  field.x = 20;
+  field.y = 300;
+  field.width = 200;
+  ASSERT_NE(toolkit->create<widgets::Input_Field>(field), nullptr);
+  auto top = std::make_shared<widgets::List_Record>();
+  auto sub = std::make_shared<widgets::List_Record>();
+  for (const char* caption : {"One", "Two"}) top->items.push_back({caption, 20, 28, {}});
+  sub->items = top->items;
+  sub->parentList = top;  // shows the back button
+  widgets::List_Options list;
+  list.name = "List_Sub";
+  list.theme = "Torvane_Theme";
+  list.y = 340;
+  list.width = 300;
+  list.height = 130;
+  list.caption = "List";
+  list.list = sub;
+  list.on_back_button = [](widgets::List_Back_Event&) {};
+  ASSERT_NE(toolkit->create<widgets::List>(list), nullptr);
+
+  // The sheet's pieces in the tree; each is held down in turn, so that pressed looks show.
+  std::vector<const platform::Image*> pieces;
+  const auto find = [&](const auto& self, const platform::Node& node) -> void {
+    if (const auto* group = dynamic_cast<const platform::Group*>(&node)) {
+      for (const auto& child : group->children()) self(self, *child);
+    } else if (const auto* image = dynamic_cast<const platform::Image*>(&node)) {
+      if (image->file == theme.widget_sheet_file && image->source) pieces.push_back(image);
+    }
+  };
+  std::vector<platform::Box> drawn;
+  const auto note = [&] {
+    pieces.clear();
+    find(find, stage.root());
+    for (const platform::Image* image : pieces) drawn.push_back(*image->source);
+  };
+  note();
+  const std::vector<const platform::Image*> seen = pieces;
+  std::vector<platform::Point> centres;
+  for (const platform::Image* image : seen) centres.push_back(image->local_to_content({image->width / 2, image->height / 2}));
+  for (const platform::Point at : centres) {
+    press(at);
+    note();
+    release({-100, -100});
+    stage.advance(100);
+  }
+  const auto same = [](const platform::Box& a, const platform::Box& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+  };
+  int pressed_looks = 0;
+  for (const platform::Box& piece : drawn) {
+    EXPECT_TRUE(std::any_of(declared.begin(), declared.end(), [&](const platform::Box& d) { return same(d, piece); }))
+        << "piece at " << piece.x << "," << piece.y << " is not declared";
+    for (const int frame : {theme.Frame_ButtonDown_M, theme.Frame_Win_CloseButtonDown, theme.Frame_List_BackButtonDown}) {
+      pressed_looks += same(piece, *theme.piece(frame)) ? 1 : 0;
+    }
+  }
+  EXPECT_GE(pressed_looks, 3);  // the presses did show the pressed looks
+}

@@ -18,6 +18,7 @@
 
 #include "../keypad_panel.hpp"
 #include "platform/recording_services.hpp"
+#include "platform/stage.hpp"
 #include "render_fakes.hpp"
 
 namespace {
@@ -442,6 +443,139 @@ TEST_F(Render_Test, ImagesThatCannotBeHadAreReportedOnce) {
     std::error_code ec;
     std::filesystem::remove(dir + "Odd.png", ec);
   }
+}
+
+// ---- sprite sheets --------------------------------------------------------------------------
+
+// A sheet of 12-pixel pieces, four a row, at 1x and 2x; the tests draw pieces of it at 2x
+// (640 x 960), where the pieces are 24 pixels of the @2x file.
+class Sprite_Sheet_Test : public Render_Test {
+ protected:
+  Sprite_Sheet_Test() {
+    more_images = [](Fake_Images& to) {
+      to.add("Images/Pieces.png", 48, 48, 5);
+      to.add("Images/Pieces@2x.png", 96, 96, 6);
+    };
+    more_images(images);
+  }
+
+  static Box piece(int n) { return {static_cast<float>((n - 1) % 4) * 12, static_cast<float>((n - 1) / 4) * 12, 12, 12}; }
+  static Irect at_2x(int n) {
+    const Box b = piece(n);
+    return {static_cast<int>(b.x) * 2, static_cast<int>(b.y) * 2, 24, 24};
+  }
+
+  // Pieces side by side at the sizes widgets draw them: 1:1, stretched one way and both ways,
+  // shrunk, at fractional places, faded and tinted: the samples at a piece's edges decide the
+  // rims, so a piece read with its neighbours' pixels (or without its own) shows.
+  static void add_pieces(Group& root, const std::vector<std::pair<int, Box>>& pieces) {
+    float alpha = 1;
+    for (const auto& [n, where] : pieces) {
+      auto& image = root.add<Image>("Images/Pieces.png", where.w, where.h);
+      image.position = {where.x, where.y};
+      image.source = piece(n);
+      image.alpha = alpha;
+      alpha = alpha > 0.6f ? alpha - 0.15f : 1;
+      if (n % 3 == 0) image.tint = {0.9f, 0.6f, 0.3f, 1};
+    }
+  }
+
+  static std::size_t bytes_of(const std::vector<Irect>& rects) {
+    std::size_t bytes = 0;
+    for (const Irect& r : rects) bytes += static_cast<std::size_t>(r.area()) * 4;
+    return bytes;
+  }
+
+  Painting two_x{640, 960, resources, images, inline_tasks};
+};
+
+// Each piece drawn from the parts kept gives the pixels it gives from the whole image, and
+// of the sheet only the declared pieces were ever made, in one reading, never the whole.
+TEST_F(Sprite_Sheet_Test, DeclaredPiecesAreReadAloneAndDrawAsFromTheWholeImage) {
+  const std::vector<std::pair<int, Box>> drawn = {
+      {1, {10, 10, 12, 12}},  {2, {22, 10, 60, 12}},    {3, {82, 10, 12, 12}},   {5, {10, 22, 12, 47.5f}},
+      {6, {22, 22, 60, 47.5f}}, {7, {82, 22, 12, 47.5f}}, {9, {10.3f, 90.6f, 7, 5}}, {16, {100.25f, 90, 31, 9}}};
+  const std::vector<int> declared = {1, 2, 3, 5, 6, 7, 9, 11, 16};  // 11 is declared, not drawn
+  Stage stage(two_x.geometry, two_x.metrics);
+  std::vector<Box> boxes;
+  for (const int n : declared) boxes.push_back(piece(n));
+  stage.image_pieces().declare("Images/Pieces.png", boxes);
+  add_pieces(stage.root(), drawn);
+  Group bare;  // the same pieces where nothing is declared: the whole image is kept
+  add_pieces(bare, drawn);
+
+  draw_and_check(two_x, stage.root(), "declared pieces");
+  EXPECT_EQ(first_difference(two_x.frame, whole_frame(bare, 640, 960)), "");
+  const std::string sheet = "Images/Pieces@2x.png";
+  EXPECT_EQ(images.decodes(sheet), 0);
+  EXPECT_EQ(images.part_reads(sheet), 1);
+  std::vector<Irect> expected;
+  for (const int n : declared) expected.push_back(at_2x(n));
+  EXPECT_EQ(images.parts_read(sheet), expected);
+  EXPECT_EQ(images.bytes_made(sheet), bytes_of(expected));
+  EXPECT_LT(images.bytes_made(sheet), std::size_t{96 * 96 * 4} * 3 / 4);
+
+  // Moved and faded, the pieces are drawn from what is kept: nothing is read again.
+  for (const auto& child : stage.root().children()) child->position.x += 0.5f, child->alpha *= 0.9f;
+  draw_and_check(two_x, stage.root(), "moved");
+  EXPECT_EQ(images.part_reads(sheet), 1);
+}
+
+// A rectangle never declared (a gallery's, one across two pieces) is read where a frame first
+// shows it, with every declared piece not kept yet, and drawn right; once kept, it is not
+// read again.
+TEST_F(Sprite_Sheet_Test, ARectangleNeverDeclaredIsReadWhereFirstShownAndDrawsRight) {
+  Stage stage(two_x.geometry, two_x.metrics);
+  stage.image_pieces().declare("Images/Pieces.png", {piece(1), piece(2)});
+  add_pieces(stage.root(), {{1, {10, 10, 30, 30}}});
+  draw_and_check(two_x, stage.root(), "a declared piece");
+  const std::string sheet = "Images/Pieces@2x.png";
+  EXPECT_EQ(images.parts_read(sheet), (std::vector<Irect>{at_2x(1), at_2x(2)}));
+
+  stage.image_pieces().declare("Images/Pieces.png", {piece(4)});  // after the sheet was read
+  add_pieces(stage.root(), {{14, {50, 10, 30, 30}}});
+  auto& across = stage.root().add<Image>("Images/Pieces.png", 40, 20);
+  across.position = {90, 10};
+  across.source = Box{6, 30, 18, 9};  // the lower half of piece 9 and the left half of piece 10
+  Group bare;
+  add_pieces(bare, {{1, {10, 10, 30, 30}}});
+  add_pieces(bare, {{14, {50, 10, 30, 30}}});
+  auto& bare_across = bare.add<Image>("Images/Pieces.png", 40, 20);
+  bare_across.position = across.position;
+  bare_across.source = across.source;
+
+  draw_and_check(two_x, stage.root(), "undeclared rectangles");
+  EXPECT_EQ(first_difference(two_x.frame, whole_frame(bare, 640, 960)), "");
+  EXPECT_EQ(images.decodes(sheet), 0);
+  EXPECT_EQ(images.part_reads(sheet), 2);
+  EXPECT_EQ(images.parts_read(sheet), (std::vector<Irect>{at_2x(1), at_2x(2), at_2x(14), at_2x(4), Irect{12, 60, 36, 18}}));
+  across.position.y += 1;
+  draw_and_check(two_x, stage.root(), "moved");
+  EXPECT_EQ(images.part_reads(sheet), 2);
+}
+
+// A whole image drawn scaled is drawn from the painter's kept scaled piece once there is
+// one; its own pixels are then let go of and read again when a frame needs them (a new
+// size), and frames stay right throughout.
+TEST_F(Render_Test, AnImageDrawnFromItsKeptScaledPieceIsLetGoOfAndReadAgainWhenNeeded) {
+  Group scene;
+  auto& logo = scene.add<Image>("Images/Logo.png", 90, 45);
+  logo.position = {20, 30};
+  for (int frame = 1; frame <= 4; ++frame) {
+    logo.position.x += 1;  // moved each frame: the piece is drawn every frame
+    draw_and_check(p, scene, "frame " + std::to_string(frame));
+  }
+  EXPECT_EQ(images.decodes("Images/Logo.png"), 1);
+  const std::size_t once = images.bytes_made("Images/Logo.png");
+  logo.width = 100;  // a new size: the image's own pixels are needed again
+  draw_and_check(p, scene, "resized");
+  EXPECT_EQ(images.decodes("Images/Logo.png"), 2);
+  scene.release(logo);
+  draw_and_check(p, scene, "gone");
+  auto& back = scene.add<Image>("Images/Logo.png", 100, 45);
+  back.position = {30, 30};
+  draw_and_check(p, scene, "back");
+  EXPECT_LE(images.bytes_made("Images/Logo.png"), 3 * once);
 }
 
 // ---- texts ----------------------------------------------------------------------------------

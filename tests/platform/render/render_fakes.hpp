@@ -63,7 +63,7 @@ class Fake_Text final : public platform::render::Text_Rasteriser {
 
 // Images by path: each registered one has a size and a colour seed; its pixels are a pattern
 // with translucent parts. A file must also exist for the painter to look at it (add() writes
-// an empty one). decode() may be called from any thread.
+// an empty one). decode() and decode_parts() may be called from any thread.
 class Fake_Images final : public platform::render::Image_Decoder {
  public:
   explicit Fake_Images(std::string resources) : resources_(std::move(resources)) {}
@@ -87,31 +87,44 @@ class Fake_Images final : public platform::render::Image_Decoder {
 
   Pixmap decode(const std::string& path, std::string& error) override {
     Known k;
-    {
-      std::lock_guard lock(mutex_);
-      ++decodes_[path];
-      const auto it = known_.find(path);
-      if (it == known_.end() || !it->second.decodable) {
-        error = "not an image";
-        return {};
-      }
-      k = it->second;
-    }
-    Pixmap image(k.width, k.height);
-    for (int y = 0; y < k.height; ++y) {
-      for (int x = 0; x < k.width; ++x) {
-        const std::uint32_t a = (x + y) % 3 == 0 ? 0x80u : 0xFFu;
-        image.row(y)[x] = (a << 24) | ((k.seed * 0x9E3779B1u + static_cast<unsigned>(x) * 29u + static_cast<unsigned>(y) * 7u) &
-                                       0x00FFFFFFu);
-      }
-    }
-    platform::raster::premultiply(image);  // as decoders hand images to the render module
-    return image;
+    if (!look_up(path, {{0, 0, -1, -1}}, decodes_, k, error)) return {};
+    return pattern(k, {0, 0, k.width, k.height});
   }
 
+  // The parts made straight from the pattern, as a decoder reading rows would: no whole image.
+  std::vector<Pixmap> decode_parts(const std::string& path, const std::vector<platform::raster::Irect>& parts,
+                                   std::string& error) override {
+    Known k;
+    if (!look_up(path, parts, part_reads_, k, error)) return {};
+    std::vector<Pixmap> out;
+    for (const auto& part : parts) {
+      if (platform::raster::intersect(part, {0, 0, k.width, k.height}) != part) {
+        error = "a part lies outside the image";
+        return {};
+      }
+      out.push_back(pattern(k, part));
+    }
+    return out;
+  }
+
+  // Whole decodings of `file` (relative to the resource folder).
   int decodes(const std::string& file) {
     std::lock_guard lock(mutex_);
     return decodes_[(std::filesystem::path(resources_) / file).string()];
+  }
+  // Readings of parts of `file`, and every part read, in order.
+  int part_reads(const std::string& file) {
+    std::lock_guard lock(mutex_);
+    return part_reads_[(std::filesystem::path(resources_) / file).string()];
+  }
+  std::vector<platform::raster::Irect> parts_read(const std::string& file) {
+    std::lock_guard lock(mutex_);
+    return parts_read_[(std::filesystem::path(resources_) / file).string()];
+  }
+  // The bytes of every pixmap made of `file`, wholes and parts.
+  std::size_t bytes_made(const std::string& file) {
+    std::lock_guard lock(mutex_);
+    return bytes_made_[(std::filesystem::path(resources_) / file).string()];
   }
 
  private:
@@ -125,6 +138,48 @@ class Fake_Images final : public platform::render::Image_Decoder {
   std::mutex mutex_;
   std::map<std::string, Known> known_;
   std::map<std::string, int> decodes_;
+  std::map<std::string, int> part_reads_;
+  std::map<std::string, std::vector<platform::raster::Irect>> parts_read_;
+  std::map<std::string, std::size_t> bytes_made_;
+
+  // Counts a reading of `path` in `count` and the bytes of `parts` (a negative size: the whole
+  // image), and finds what it is; false (with `error`) when it is not a decodable image.
+  bool look_up(const std::string& path, const std::vector<platform::raster::Irect>& parts, std::map<std::string, int>& count,
+               Known& k, std::string& error) {
+    std::lock_guard lock(mutex_);
+    ++count[path];
+    const auto it = known_.find(path);
+    if (it == known_.end() || !it->second.decodable) {
+      error = "not an image";
+      return false;
+    }
+    k = it->second;
+    for (const auto& part : parts) {
+      if (part.w < 0) {
+        bytes_made_[path] += static_cast<std::size_t>(k.width) * static_cast<std::size_t>(k.height) * 4;
+        continue;
+      }
+      parts_read_[path].push_back(part);
+      bytes_made_[path] += static_cast<std::size_t>(part.area()) * 4;
+    }
+    return true;
+  }
+
+  // The rectangle `area` of a registered image: a pattern of its seed with translucent parts,
+  // premultiplied as decoders hand images to the render module.
+  static Pixmap pattern(const Known& k, const platform::raster::Irect& area) {
+    Pixmap image(area.w, area.h);
+    for (int j = 0; j < area.h; ++j) {
+      for (int i = 0; i < area.w; ++i) {
+        const int x = area.x + i, y = area.y + j;
+        const std::uint32_t a = (x + y) % 3 == 0 ? 0x80u : 0xFFu;
+        image.row(j)[i] = (a << 24) | ((k.seed * 0x9E3779B1u + static_cast<unsigned>(x) * 29u + static_cast<unsigned>(y) * 7u) &
+                                       0x00FFFFFFu);
+      }
+    }
+    platform::raster::premultiply(image);
+    return image;
+  }
 };
 
 // Does nothing until a task is waited for (as an idle-time runner may): what the painter uses
