@@ -147,7 +147,7 @@ void startup() {
               median(floor_ms), runs, median(floor_rss));
   std::printf("start-up app to the first menu frame with terms (1080x1620): median %.1f ms of %d runs, peak RSS %.1f MiB\n",
               median(app_ms), runs, median(app_rss));
-  std::printf("start-up ratio app/floor: %.2f (target <= 4) %s\n", ratio, ratio <= 4 ? "MET" : "MISSED");
+  std::printf("start-up ratio app/floor: %.2f (target <= 2.5) %s\n", ratio, ratio <= 2.5 ? "MET" : "MISSED");
 }
 
 void idle() {
@@ -414,8 +414,8 @@ void memory() {
     return;
   }
   std::printf("memory, peak RSS through a whole calculation to the Results window (1080x1920, every frame drawn): "
-              "%.1f MiB (target <= 60) %s\n",
-              r.max_rss_mib, r.max_rss_mib <= 60 ? "MET" : "MISSED");
+              "%.1f MiB (target <= 40) %s\n",
+              r.max_rss_mib, r.max_rss_mib <= 40 ? "MET" : "MISSED");
 }
 
 }  // namespace
