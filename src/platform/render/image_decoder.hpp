@@ -1,8 +1,9 @@
 // The image decoder: how the render module gets an image file as pixels.
 //
-// A backend implements it with its own codecs (libpng, SDL_image on the desktop). The module
+// A backend implements it with its own codecs (libpng on the desktop and the web). The module
 // finds the files (the "@2x" and "@4x" variants of the resource folder), keeps the decoded
-// images and reports what cannot be read; the decoder only turns one file into a pixmap.
+// images and reports what cannot be read; the decoder only turns one file into pixels (all
+// of it, or the rectangles of it asked for).
 //
 // decode() and decode_parts() are called from the task runner's threads, several files at
 // once: they must keep no state between calls that is not guarded (or none at all).
