@@ -198,12 +198,25 @@ const Image_Cache::Entry* Image_Cache::find(const std::string& file, const std::
 }
 
 void Image_Cache::need(const Entry& entry, const Irect& src) {
-  for (auto& [name, file] : files_) {
-    if (&file.entry != &entry) continue;
-    file.needed = frame_;
-    want(file, src);
-    return;
+  if (File* file = file_of_entry(entry)) {
+    if (file->needed != frame_) file->needs = 0;
+    file->needed = frame_;
+    ++file->needs;
+    want(*file, src);
   }
+}
+
+void Image_Cache::made_scaled(const Entry& entry) {
+  File* file = file_of_entry(entry);
+  if (file == nullptr || file->needed != frame_ || file->needs <= 0 || --file->needs > 0) return;
+  if (!file->cut && file->readable && file->reading.empty() && file->wanted.empty()) file->entry.parts.clear();
+}
+
+Image_Cache::File* Image_Cache::file_of_entry(const Entry& entry) {
+  for (auto& [name, file] : files_) {
+    if (&file.entry == &entry) return &file;
+  }
+  return nullptr;
 }
 
 void Image_Cache::finish_loading() {

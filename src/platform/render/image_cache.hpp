@@ -68,6 +68,10 @@ class Image_Cache {
   // Notes that this frame draws `src` from the image's own pixels: a whole image that no
   // frame needs so is let go of at the frame's finish_loading(), one let go of is read again.
   void need(const Entry& entry, const raster::Irect& src);
+  // Notes that one of the frame's needs of the image was met by a scaled piece the painter
+  // has just made of it: once no need of the frame is left, a whole image is let go of at once
+  // (its pixels and the scaled piece then never outlast the frame together).
+  void made_scaled(const Entry& entry);
   // Starts what find() and need() asked for, lets go of the whole images that this frame did
   // not need, and waits for every image being read.
   void finish_loading();
@@ -96,9 +100,11 @@ class Image_Cache {
     std::vector<raster::Irect> wanted;   // parts to read that are neither kept nor being read
     bool read_once = false;              // its pixels were read (and may have been let go of)
     std::uint64_t needed = 0;            // the last frame that drew from its own pixels
+    int needs = 0;                       // that frame's needs not met by a scaled piece yet
   };
 
   File* file_of(const std::string& file);
+  File* file_of_entry(const Entry& entry);
   // The files to try for an image, densest variant first, with their pixels per plain pixel.
   std::vector<std::pair<std::string, float>> variants(const std::string& file) const;
   // Finds the variant of `file` and its size; decodes at once a file whose header tells no

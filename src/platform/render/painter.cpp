@@ -641,6 +641,7 @@ const raster::Pixmap* Painter::scaled_piece(const Image_Cache::Entry& entry, con
   piece.pixels = raster::scale(*pixels, local, w, h);
   if (!piece.pixels) return nullptr;
   scaled_bytes_ += piece.pixels.bytes();
+  images_.made_scaled(entry);  // may let go of the image's own pixels
   return &piece.pixels;
 }
 

@@ -576,6 +576,16 @@ TEST_F(Render_Test, AnImageDrawnFromItsKeptScaledPieceIsLetGoOfAndReadAgainWhenN
   back.position = {30, 30};
   draw_and_check(p, scene, "back");
   EXPECT_LE(images.bytes_made("Images/Logo.png"), 3 * once);
+
+  // Drawn also at its own size (from its own pixels) after the scaled one, it is kept.
+  auto& plain = scene.add<Image>("Images/Logo.png", 64, 32);
+  plain.position = {40, 200};
+  const int reads = images.decodes("Images/Logo.png");
+  for (int frame = 1; frame <= 4; ++frame) {
+    back.position.x += 1, plain.position.x += 1;
+    draw_and_check(p, scene, "with one at its own size, frame " + std::to_string(frame));
+  }
+  EXPECT_LE(images.decodes("Images/Logo.png"), reads + 1);
 }
 
 // ---- texts ----------------------------------------------------------------------------------
