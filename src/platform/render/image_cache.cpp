@@ -28,6 +28,11 @@ bool any_holds(const std::vector<Irect>& rects, const Irect& r) {
   return false;
 }
 
+std::uint64_t rect_key(const Irect& r) {
+  const auto u = [](int v) { return static_cast<std::uint64_t>(static_cast<std::uint16_t>(v)); };
+  return u(r.x) | u(r.y) << 16 | u(r.w) << 32 | u(r.h) << 48;
+}
+
 }  // namespace
 
 const raster::Pixmap* Image_Cache::Entry::pixels_of(const Irect& src, Irect& local) const {
@@ -92,8 +97,12 @@ Image_Cache::File* Image_Cache::open(const std::string& file) {
 }
 
 Image_Cache::File* Image_Cache::file_of(const std::string& file) {
-  if (auto it = files_.find(file); it != files_.end()) return it->second.entry.width > 0 ? &it->second : nullptr;
-  return open(file);
+  if (last_file_ != nullptr && last_file_->name == file) return last_file_;
+  if (auto it = files_.find(file); it != files_.end()) {
+    if (it->second.entry.width <= 0) return nullptr;
+    return last_file_ = &it->second;
+  }
+  return last_file_ = open(file);
 }
 
 Irect Image_Cache::source_rect(const Entry& entry, const std::optional<Box>& source) {
@@ -107,7 +116,7 @@ Irect Image_Cache::source_rect(const Entry& entry, const std::optional<Box>& sou
 }
 
 void Image_Cache::want(File& file, const Irect& src) {
-  if (!file.readable) return;
+  if (!file.readable || (file.cut && file.kept.count(rect_key(src)) != 0)) return;
   Irect ignored;
   if (file.entry.pixels_of(src, ignored) != nullptr || any_holds(file.reading, src) || any_holds(file.wanted, src)) return;
   // Whether a sheet is read in parts is settled by its first reading: when pieces of it are
@@ -243,7 +252,10 @@ void Image_Cache::finish_loading() {
       }
     } else if (job->pieces.size() == job->parts.size()) {
       file.read_once = true;
-      for (std::size_t i = 0; i < job->parts.size(); ++i) entry.parts.push_back({job->parts[i], std::move(job->pieces[i])});
+      for (std::size_t i = 0; i < job->parts.size(); ++i) {
+        entry.parts.push_back({job->parts[i], std::move(job->pieces[i])});
+        if (entry.parts.back().pixels) file.kept.insert(rect_key(job->parts[i]));
+      }
       continue;
     }
     // Not read again: it is reported once, and the frames draw nothing of it.

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -96,6 +97,7 @@ class Image_Cache {
     std::string path;  // the variant found
     bool readable = false;  // its size is known from the header and reading it has not failed
     bool cut = false;       // a declared sprite sheet: only the parts wanted are read
+    std::unordered_set<std::uint64_t> kept;  // a sheet's kept parts, by rect_key(), for the frames' many lookups
     std::vector<raster::Irect> reading;  // parts being read (or the whole image)
     std::vector<raster::Irect> wanted;   // parts to read that are neither kept nor being read
     bool read_once = false;              // its pixels were read (and may have been let go of)
@@ -125,6 +127,7 @@ class Image_Cache {
   Task_Runner& tasks_;
   Trouble_Log& log_;
   std::map<std::string, File> files_;
+  File* last_file_ = nullptr;  // of the last file_of(): images of one sheet come in runs
   const Image_Pieces* declared_ = nullptr;  // the stage's, from prepare()
   std::uint64_t next_id_ = 1;
   std::uint64_t frame_ = 0;  // prepare() calls
