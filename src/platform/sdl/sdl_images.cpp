@@ -22,14 +22,19 @@ void png_quiet_warning(png_structp, png_const_charp) {}
 
 // Writes a decoded row into the pixmap, leaving runs of fully transparent black pixels
 // unwritten: the pixmap is zero already, and pages never written take no memory (the empty
-// slots of a sprite sheet then cost nothing).
+// slots of a sprite sheet then cost nothing). Blocks of 16 pixels with any pixel set are
+// copied whole (the zeros among them are there already), a test the compiler makes a vector
+// one.
 void store_row(std::uint32_t* to, const std::uint32_t* from, int width) {
+  constexpr int block = 16;
   int x = 0;
-  while (x < width) {
-    while (x < width && from[x] == 0) ++x;
-    const int start = x;
-    while (x < width && from[x] != 0) ++x;
-    if (x > start) std::memcpy(to + start, from + start, static_cast<std::size_t>(x - start) * 4);
+  for (; x + block <= width; x += block) {
+    std::uint32_t any = 0;
+    for (int i = 0; i < block; ++i) any |= from[x + i];
+    if (any != 0) std::memcpy(to + x, from + x, block * 4);
+  }
+  for (; x < width; ++x) {
+    if (from[x] != 0) to[x] = from[x];
   }
 }
 
