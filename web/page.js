@@ -9,6 +9,8 @@
 
   const params = new URLSearchParams(location.search);
   const virtualClock = params.has("drive");
+  // ?decode=libpng: every image decoded in the module, none by the browser (for comparing).
+  const browserDecodes = params.get("decode") !== "libpng";
   const container = document.getElementById("app");
   const canvas = document.getElementById("screen");
   const status = document.getElementById("status");
@@ -26,6 +28,8 @@
   let exited = false;
   let frameHandle = 0;
   let timerHandle = 0;
+  let holdingFirstFrame = false;  // the first frame waits for the browser's image decoding
+  let frameWanted = false;        // and a frame was asked for meanwhile
   let startResolve;
   const ready = new Promise((resolve) => { startResolve = resolve; });
 
@@ -40,7 +44,123 @@
     startedMs: null,     // to the app built (its start-up run)
     timers: 0,
     persisted: 0,        // copies of the documents folder to IndexedDB completed
+    imagesDecodedMs: null,  // the browser's decoding of the screen's images answered
   };
+
+  // The images of the screen's density, decoded by the browser in a worker as soon as the
+  // module's files are in its file system, beside the module's compilation and the app's
+  // start-up; the module takes their pixels (straight RGBA) in place of decoding the files
+  // itself (platform/web/web_images.hpp). The first frame waits for them, for at most
+  // `decodeWait` ms; what is not there by then the module decodes itself.
+  const decodeWait = 3000;
+  const decoded = new Map();  // file system path -> {width, height, pixels, atStart} or {error}
+  const decoding = new Map(); // path -> the resolve of its promise
+  let decoder = null;
+  let decodingStarted = false;
+
+  // The worker: PNG bytes in, straight RGBA out (through a canvas, which keeps them
+  // premultiplied; the module's notes say what that costs in precision).
+  function imageWorker() {
+    self.onmessage = async (event) => {
+      const { path, bytes } = event.data;
+      try {
+        const bitmap = await createImageBitmap(new Blob([bytes], { type: "image/png" }),
+                                               { premultiplyAlpha: "none", colorSpaceConversion: "none" });
+        const { width, height } = bitmap;
+        const context = new OffscreenCanvas(width, height).getContext("2d", { willReadFrequently: true });
+        context.drawImage(bitmap, 0, 0);
+        bitmap.close();
+        const pixels = context.getImageData(0, 0, width, height).data;
+        self.postMessage({ path, width, height, pixels: pixels.buffer }, [pixels.buffer]);
+      } catch (error) {
+        self.postMessage({ path, error: String(error) });
+      }
+    };
+  }
+
+  function startDecoder() {
+    if (decoder) return decoder;
+    if (!browserDecodes || typeof Worker !== "function" || typeof OffscreenCanvas !== "function") return null;
+    try {
+      const source = "(" + imageWorker.toString() + ")();";
+      decoder = new Worker(URL.createObjectURL(new Blob([source], { type: "text/javascript" })));
+    } catch (error) {
+      console.warn("The browser's image decoder cannot start:", error);
+      return null;
+    }
+    decoder.onmessage = (event) => {
+      const answer = event.data;
+      const entry = answer.error ? { error: answer.error }
+        : { width: answer.width, height: answer.height, pixels: new Uint8Array(answer.pixels), atStart: !started };
+      if (answer.error) console.warn("The browser cannot decode " + answer.path + ": " + answer.error);
+      decoded.set(answer.path, entry);
+      const resolve = decoding.get(answer.path);
+      decoding.delete(answer.path);
+      if (resolve) resolve();
+    };
+    return decoder;
+  }
+
+  // Decodes these files of the module's file system; resolves once each is answered.
+  function decodeFiles(paths) {
+    const worker = startDecoder();
+    if (!worker) return Promise.resolve();
+    return Promise.all(paths.map((path) => new Promise((resolve) => {
+      let bytes;
+      try {
+        bytes = Module.FS.readFile(path);
+      } catch (error) {
+        resolve();
+        return;
+      }
+      decoding.set(path, resolve);
+      worker.postMessage({ path, bytes }, [bytes.buffer]);
+    })));
+  }
+
+  // The PNGs of the resource folder the app draws at the canvas's density: of each image the
+  // densest variant the density calls for ("@4x" from 3 device pixels a content unit, "@2x"
+  // from 1.5, as the module chooses them).
+  function screenImages() {
+    const scale = Math.min(canvas.width / 320, canvas.height / 480);
+    const suffixes = scale >= 3 ? ["@4x", "@2x", ""] : scale >= 1.5 ? ["@2x", ""] : [""];
+    const files = new Set();
+    const walk = (dir) => {
+      for (const name of Module.FS.readdir(dir)) {
+        if (name === "." || name === "..") continue;
+        const path = dir + "/" + name;
+        if (Module.FS.isDir(Module.FS.stat(path).mode)) walk(path);
+        else if (/\.png$/.test(name)) files.add(path);
+      }
+    };
+    walk("/resources");
+    const chosen = [];
+    for (const path of files) {
+      const plain = path.replace(/@[24]x\.png$/, ".png");
+      if (plain !== path && !files.has(plain)) continue;  // a variant without its plain file
+      if (plain !== path) continue;                        // each image once, from its plain name
+      const stem = plain.slice(0, -4);
+      const best = suffixes.map((s) => stem + s + ".png").find((p) => files.has(p));
+      if (best) chosen.push(best);
+    }
+    return chosen;
+  }
+
+  let imagesDecoded = Promise.resolve();
+  function decodeScreenImages() {
+    if (decodingStarted || !browserDecodes) return;
+    let paths;
+    try {
+      if (!Module.FS.analyzePath("/resources").exists) return;  // the module's files are not in yet
+      paths = screenImages();
+    } catch (error) {
+      return;
+    }
+    if (paths.length === 0) return;
+    decodingStarted = true;
+    const all = decodeFiles(paths).then(() => { stats.imagesDecodedMs = performance.now(); });
+    imagesDecoded = Promise.race([all, new Promise((resolve) => setTimeout(resolve, decodeWait))]);
+  }
 
   // Device pixels of the canvas from a point of the page.
   function toDevice(clientX, clientY) {
@@ -177,7 +297,19 @@
     if (stats.firstFrameMs === null && Module._ampacity_presented() > 0) {
       stats.firstFrameMs = performance.now();
       status.style.display = "none";
+      // What the app did not take from the start's decoding (another language's logo) goes
+      // after a while; the module decodes it itself if it is ever drawn.
+      setTimeout(() => {
+        for (const [path, entry] of decoded) if (entry.atStart) decoded.delete(path);
+      }, 30000);
     }
+  }
+
+  // The module's work put off until the page is idle (one piece a call, after the frames).
+  let idleHandle = 0;
+  function runIdle() {
+    idleHandle = 0;
+    if (!exited && started) Module._ampacity_idle();
   }
 
   const page = {
@@ -198,7 +330,23 @@
       return pointer;
     },
     requestFrame: () => {
-      if (!frameHandle && !exited) frameHandle = requestAnimationFrame(runFrame);
+      if (holdingFirstFrame) frameWanted = true;
+      else if (!frameHandle && !exited) frameHandle = requestAnimationFrame(runFrame);
+    },
+    requestIdle: () => {
+      if (idleHandle || exited) return;
+      idleHandle = typeof requestIdleCallback === "function" ? requestIdleCallback(runIdle, { timeout: 1000 })
+        : setTimeout(runIdle, 50);
+    },
+    // The browser's pixels of an image file, {width, height}, or null when there are none.
+    decodedImage: (path) => {
+      const entry = decoded.get(path);
+      return entry && entry.pixels ? { width: entry.width, height: entry.height } : null;
+    },
+    takeDecodedImage: (path, pointer) => {
+      const entry = decoded.get(path);
+      decoded.delete(path);
+      if (entry && entry.pixels) Module.HEAPU8.set(entry.pixels, pointer);
     },
     setTimer: (ms) => {
       clearTimeout(timerHandle);
@@ -228,12 +376,20 @@
       armBackKey();
       persist();  // what the start-up wrote (a first start's settings file)
       startResolve();
-      // The first frame at once: the browser shows it with its next paint, with no wait for
-      // an animation frame of a page still loading.
+      // The first frame as soon as the browser's decoding of the images is answered: the
+      // browser shows it with its next paint, with no wait for an animation frame of a page
+      // still loading.
       if (frameHandle) {
         cancelAnimationFrame(frameHandle);
-        runFrame();
+        frameHandle = 0;
+        frameWanted = true;
       }
+      holdingFirstFrame = true;
+      imagesDecoded.then(() => {
+        holdingFirstFrame = false;
+        if (frameWanted && !exited) runFrame();
+        frameWanted = false;
+      });
     },
     failed: (reason) => {
       status.textContent = "Conductor Ampacity cannot start: " + reason;
@@ -351,11 +507,20 @@
       startedMs: stats.startedMs,
       timers: stats.timers,
       persisted: stats.persisted,
+      imagesDecodedMs: stats.imagesDecodedMs,
+      // How the images drawn so far were decoded: {browser, libpng}.
+      decoded: started ? JSON.parse(Module.UTF8ToString(Module._ampacity_decoded())) : null,
       frameRequested: frameHandle !== 0,
       timerSet: timerHandle !== 0,
       exited: exited,
     }),
     persisting: () => persisting || persistAgain,
+    // The browser's decoding of image files of the module's file system against libpng's,
+    // as the raster draws them: {width, height, differing, worst, worst_opaque} or {error}.
+    compareDecoders: (path) => ready.then(() => decodeFiles([path])).then(() =>
+      JSON.parse(withString(path, (pointer) => Module.UTF8ToString(Module._ampacity_compare_decoded(pointer))))),
+    // The resource images of the screen's density, as the page decodes them at the start.
+    screenImages: () => ready.then(() => screenImages()),
     // Content units to the canvas's device pixels: {scale, offset_x, offset_y, ...}.
     geometry: () => ready.then(() => JSON.parse(Module.UTF8ToString(Module._ampacity_geometry()))),
   };
@@ -374,6 +539,9 @@
         Module.removeRunDependency("documents");
       });
     }],
+    // Called as the module's start-up waits on fewer or more things; the files are in its
+    // file system once the data file has been taken in.
+    monitorRunDependencies: () => queueMicrotask(decodeScreenImages),
     onAbort: (what) => page.failed(String(what)),
     onRuntimeInitialized: () => { stats.runtimeMs = performance.now(); },
   };

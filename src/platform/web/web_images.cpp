@@ -1,0 +1,79 @@
+#include "platform/web/web_images.hpp"
+
+#include <emscripten.h>
+
+#include <cstdint>
+
+#ifdef __wasm_simd128__
+#include <wasm_simd128.h>
+#endif
+
+#include "platform/render/image_limits.hpp"
+
+namespace {
+
+// clang-format off
+// The size of the page's pixels of `path` in size[0], size[1]; 0 when it holds none.
+EM_JS(int, page_decoded_size, (const char* path, int* size), {
+  const image = Module.ampacityPage.decodedImage(UTF8ToString(path));
+  if (!image) return 0;
+  HEAP32[size >> 2] = image.width;
+  HEAP32[(size >> 2) + 1] = image.height;
+  return 1;
+});
+// Copies them (straight RGBA, width * height * 4 bytes) to `to` and lets them go.
+EM_JS(void, page_take_decoded, (const char* path, unsigned char* to), {
+  Module.ampacityPage.takeDecodedImage(UTF8ToString(path), to);
+});
+// clang-format on
+
+// Straight R, G, B, A bytes to the raster's premultiplied 0xAARRGGBB words (B, G, R, A in
+// memory), in place, a row at a time.
+void to_raster_order(std::uint32_t* row, int width) {
+  int x = 0;
+#ifdef __wasm_simd128__
+  for (; x + 4 <= width; x += 4) {
+    const v128_t v = wasm_v128_load(row + x);
+    wasm_v128_store(row + x, wasm_i8x16_shuffle(v, v, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15));
+  }
+#endif
+  for (; x < width; ++x) {
+    const std::uint32_t v = row[x];  // A B G R from the low byte up: R first in memory
+    row[x] = (v & 0xFF00FF00u) | ((v & 0xFFu) << 16) | ((v >> 16) & 0xFFu);
+  }
+  platform::raster::premultiply(row, row, width);
+}
+
+}  // namespace
+
+namespace platform::web {
+
+raster::Pixmap Page_Image_Decoder::take_from_page(const std::string& path) {
+  int size[2] = {0, 0};
+  if (page_decoded_size(path.c_str(), size) == 0) return {};
+  if (!render::image_size_allowed(static_cast<std::uint64_t>(size[0] > 0 ? size[0] : 0),
+                                  static_cast<std::uint64_t>(size[1] > 0 ? size[1] : 0))) {
+    return {};
+  }
+  raster::Pixmap pixels = raster::Pixmap::for_writing(size[0], size[1]);
+  if (!pixels) return {};
+  page_take_decoded(path.c_str(), reinterpret_cast<unsigned char*>(pixels.data()));
+  for (int y = 0; y < pixels.height(); ++y) to_raster_order(pixels.row(y), pixels.width());
+  return pixels;
+}
+
+raster::Pixmap Page_Image_Decoder::decode(const std::string& path, std::string& error) {
+  // The page's pixels only when they are those of the file as its header declares it.
+  const auto declared = libpng_.probe(path);
+  if (declared) {
+    raster::Pixmap pixels = take_from_page(path);
+    if (pixels && pixels.width() == declared->width && pixels.height() == declared->height) {
+      ++from_page_;
+      return pixels;
+    }
+  }
+  ++decoded_here_;
+  return libpng_.decode(path, error);
+}
+
+}  // namespace platform::web
