@@ -58,20 +58,48 @@
   let decoder = null;
   let decodingStarted = false;
 
-  // The worker: PNG bytes in, straight RGBA out (through a canvas, which keeps them
-  // premultiplied; the module's notes say what that costs in precision).
+  // The worker: PNG bytes in, straight pixels out, in R, G, B, A order ("rgba") or B, G, R, A
+  // ("bgra"; "x" in place of "a": opaque, the fourth byte meaningless). Where the browser has
+  // an image decoder it gives the file's own values; else they pass through a canvas, which
+  // keeps them premultiplied (the module's notes say what that costs in precision).
   function imageWorker() {
-    self.onmessage = async (event) => {
-      const { path, bytes } = event.data;
+    const orders = { RGBA: "rgba", RGBX: "rgbx", BGRA: "bgra", BGRX: "bgrx" };
+    async function withDecoder(bytes) {
+      const decoder = new ImageDecoder({ data: bytes, type: "image/png", premultiplyAlpha: "none",
+                                         colorSpaceConversion: "none" });
       try {
-        const bitmap = await createImageBitmap(new Blob([bytes], { type: "image/png" }),
-                                               { premultiplyAlpha: "none", colorSpaceConversion: "none" });
-        const { width, height } = bitmap;
-        const context = new OffscreenCanvas(width, height).getContext("2d", { willReadFrequently: true });
-        context.drawImage(bitmap, 0, 0);
-        bitmap.close();
-        const pixels = context.getImageData(0, 0, width, height).data;
-        self.postMessage({ path, width, height, pixels: pixels.buffer }, [pixels.buffer]);
+        const { image } = await decoder.decode();
+        try {
+          const order = orders[image.format];
+          const width = image.codedWidth, height = image.codedHeight;
+          if (!order || image.allocationSize() !== width * height * 4) return null;
+          const pixels = new Uint8Array(width * height * 4);
+          await image.copyTo(pixels, { layout: [{ offset: 0, stride: width * 4 }] });
+          return { width, height, order, pixels };
+        } finally {
+          image.close();
+        }
+      } finally {
+        decoder.close();
+      }
+    }
+    async function withCanvas(bytes) {
+      const bitmap = await createImageBitmap(new Blob([bytes], { type: "image/png" }),
+                                             { premultiplyAlpha: "none", colorSpaceConversion: "none" });
+      const { width, height } = bitmap;
+      const context = new OffscreenCanvas(width, height).getContext("2d", { willReadFrequently: true });
+      context.drawImage(bitmap, 0, 0);
+      bitmap.close();
+      return { width, height, order: "rgba", pixels: context.getImageData(0, 0, width, height).data };
+    }
+    self.onmessage = async (event) => {
+      const { path, bytes, canvasOnly } = event.data;
+      try {
+        let image = null;
+        if (typeof ImageDecoder === "function" && !canvasOnly) image = await withDecoder(bytes).catch(() => null);
+        if (!image) image = await withCanvas(bytes);
+        const { width, height, order, pixels } = image;
+        self.postMessage({ path, width, height, order, pixels: pixels.buffer }, [pixels.buffer]);
       } catch (error) {
         self.postMessage({ path, error: String(error) });
       }
@@ -91,7 +119,8 @@
     decoder.onmessage = (event) => {
       const answer = event.data;
       const entry = answer.error ? { error: answer.error }
-        : { width: answer.width, height: answer.height, pixels: new Uint8Array(answer.pixels), atStart: !started };
+        : { width: answer.width, height: answer.height, order: answer.order, pixels: new Uint8Array(answer.pixels),
+            atStart: !started };
       if (answer.error) console.warn("The browser cannot decode " + answer.path + ": " + answer.error);
       decoded.set(answer.path, entry);
       const resolve = decoding.get(answer.path);
@@ -102,7 +131,8 @@
   }
 
   // Decodes these files of the module's file system; resolves once each is answered.
-  function decodeFiles(paths) {
+  // `canvasOnly`: through the canvas even where the browser has an image decoder.
+  function decodeFiles(paths, canvasOnly = false) {
     const worker = startDecoder();
     if (!worker) return Promise.resolve();
     return Promise.all(paths.map((path) => new Promise((resolve) => {
@@ -114,7 +144,7 @@
         return;
       }
       decoding.set(path, resolve);
-      worker.postMessage({ path, bytes }, [bytes.buffer]);
+      worker.postMessage({ path, bytes, canvasOnly }, [bytes.buffer]);
     })));
   }
 
@@ -341,7 +371,7 @@
     // The browser's pixels of an image file, {width, height}, or null when there are none.
     decodedImage: (path) => {
       const entry = decoded.get(path);
-      return entry && entry.pixels ? { width: entry.width, height: entry.height } : null;
+      return entry && entry.pixels ? { width: entry.width, height: entry.height, order: entry.order } : null;
     },
     takeDecodedImage: (path, pointer) => {
       const entry = decoded.get(path);
@@ -515,9 +545,10 @@
       exited: exited,
     }),
     persisting: () => persisting || persistAgain,
-    // The browser's decoding of image files of the module's file system against libpng's,
-    // as the raster draws them: {width, height, differing, worst, worst_opaque} or {error}.
-    compareDecoders: (path) => ready.then(() => decodeFiles([path])).then(() =>
+    // The browser's decoding of an image file of the module's file system (through the
+    // canvas when `canvasOnly`) against libpng's, as the raster draws them: {width, height,
+    // order, differing, worst, worst_opaque} or {error}.
+    compareDecoders: (path, canvasOnly = false) => ready.then(() => decodeFiles([path], canvasOnly)).then(() =>
       JSON.parse(withString(path, (pointer) => Module.UTF8ToString(Module._ampacity_compare_decoded(pointer))))),
     // The resource images of the screen's density, as the page decodes them at the start.
     screenImages: () => ready.then(() => screenImages()),
