@@ -55,7 +55,7 @@
   const decodeWait = 3000;
   const decoded = new Map();  // file system path -> {width, height, pixels, atStart} or {error}
   const decoding = new Map(); // path -> the resolve of its promise
-  let decoder = null;
+  let decoders = null;  // the workers, {worker, load}
   let decodingStarted = false;
 
   // The worker: PNG bytes in, straight pixels out, in R, G, B, A order ("rgba") or B, G, R, A
@@ -106,17 +106,14 @@
     };
   }
 
-  function startDecoder() {
-    if (decoder) return decoder;
+  // One worker: a second one beside it (the widget sheet in one, the rest in the other)
+  // slowed the main thread's start-up more than it saved, measured at CPU x4.
+  const workerCount = 1;
+  function startDecoders() {
+    if (decoders) return decoders;
     if (!browserDecodes || typeof Worker !== "function" || typeof OffscreenCanvas !== "function") return null;
-    try {
-      const source = "(" + imageWorker.toString() + ")();";
-      decoder = new Worker(URL.createObjectURL(new Blob([source], { type: "text/javascript" })));
-    } catch (error) {
-      console.warn("The browser's image decoder cannot start:", error);
-      return null;
-    }
-    decoder.onmessage = (event) => {
+    const url = URL.createObjectURL(new Blob(["(" + imageWorker.toString() + ")();"], { type: "text/javascript" }));
+    const answered = (event) => {
       const answer = event.data;
       const entry = answer.error ? { error: answer.error }
         : { width: answer.width, height: answer.height, order: answer.order, pixels: new Uint8Array(answer.pixels),
@@ -127,24 +124,38 @@
       decoding.delete(answer.path);
       if (resolve) resolve();
     };
-    return decoder;
+    try {
+      decoders = [];
+      for (let i = 0; i < workerCount; ++i) {
+        const worker = new Worker(url);
+        worker.onmessage = answered;
+        decoders.push({ worker, load: 0 });
+      }
+    } catch (error) {
+      console.warn("The browser's image decoder cannot start:", error);
+      decoders = null;
+    }
+    return decoders;
   }
 
-  // Decodes these files of the module's file system; resolves once each is answered.
-  // `canvasOnly`: through the canvas even where the browser has an image decoder.
+  // Decodes these files of the module's file system, each by the worker with the fewest
+  // bytes to decode, largest first; resolves once each is answered. `canvasOnly`: through
+  // the canvas even where the browser has an image decoder.
   function decodeFiles(paths, canvasOnly = false) {
-    const worker = startDecoder();
-    if (!worker) return Promise.resolve();
-    return Promise.all(paths.map((path) => new Promise((resolve) => {
-      let bytes;
+    const workers = startDecoders();
+    if (!workers) return Promise.resolve();
+    const files = [];
+    for (const path of paths) {
       try {
-        bytes = Module.FS.readFile(path);
-      } catch (error) {
-        resolve();
-        return;
-      }
+        files.push({ path, bytes: Module.FS.readFile(path) });
+      } catch (error) {}  // not there: the module says so when it looks for it
+    }
+    files.sort((a, b) => b.bytes.length - a.bytes.length);
+    return Promise.all(files.map(({ path, bytes }) => new Promise((resolve) => {
+      const to = workers.reduce((best, w) => (w.load < best.load ? w : best));
+      to.load += bytes.length;
       decoding.set(path, resolve);
-      worker.postMessage({ path, bytes, canvasOnly }, [bytes.buffer]);
+      to.worker.postMessage({ path, bytes, canvasOnly }, [bytes.buffer]);
     })));
   }
 

@@ -4,10 +4,11 @@
 // holds their pixels, straight RGBA, until the app asks for them; what the page does not
 // hold (not decoded, or the browser cannot) is decoded here with libpng, as on the desktop.
 //
-// The browser's pixels pass through a canvas, which keeps them premultiplied: a partly
-// transparent pixel may then differ from libpng's by one or two steps in each colour channel
-// (alpha and opaque pixels are exact). Pixels with a low alpha (below 32) may differ more in
-// their straight colour, which their premultiplied value, as drawn, hides (at most 1 step).
+// Where the browser has an image decoder (WebCodecs), its pixels are the file's own values,
+// the same as libpng's to the bit. Elsewhere they pass through a canvas, which keeps them
+// premultiplied: a partly transparent pixel may then differ from libpng's by one step in a
+// premultiplied channel (opaque and fully transparent pixels are exact); in Chromium the
+// app's images come out exact both ways (tests/web checks both against libpng).
 #pragma once
 
 #include <optional>

@@ -31,7 +31,7 @@ void Idle_Task_Runner::run_one() {
   queue_.pop_front();
   next->run_once();
   while (!queue_.empty() && queue_.front()->done) queue_.pop_front();
-  if (!queue_.empty() && ask_for_idle_) {
+  if (!asked_ && !queue_.empty() && ask_for_idle_) {  // work the work handed over has asked already
     asked_ = true;
     ask_for_idle_();
   }
