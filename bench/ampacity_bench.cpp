@@ -357,9 +357,9 @@ void animation() {
     for (std::size_t k = 0; k < s.runs.size(); ++k) single_worsts.push_back(worst(s.runs[k]) / floors[k]);
     const double ratio = worst(per_frame) / floor_med;
     std::printf("animation %s (1080x1920): %zu frames, median %.3f ms, worst %.3f ms CPU = worst %.2f x floor "
-                "(target <= 4) %s; one round's worst frame against its floor %.2f to %.2f x; %.0f %% of the pixels "
+                "(target <= 3) %s; one round's worst frame against its floor %.2f to %.2f x; %.0f %% of the pixels "
                 "redrawn per frame, %d of %d frames from the still layers\n",
-                f.what, frames, median(per_frame), worst(per_frame), ratio, ratio <= 4 ? "MET" : "MISSED",
+                f.what, frames, median(per_frame), worst(per_frame), ratio, ratio <= 3 ? "MET" : "MISSED",
                 *std::min_element(single_worsts.begin(), single_worsts.end()),
                 *std::max_element(single_worsts.begin(), single_worsts.end()),
                 100.0 * s.pixels / s.frames / (1080.0 * 1920.0), s.from_still, s.frames);
