@@ -581,11 +581,15 @@
         Module.removeRunDependency("documents");
       });
     }],
-    // Called as the module's start-up waits on fewer or more things; the files are in its
-    // file system once the data file has been taken in.
+    // Called as the module's start-up waits on fewer or more things: the decoding starts
+    // as soon as the data file is in the file system (after the call that took its last
+    // file in), and at the latest just before the app starts.
     monitorRunDependencies: () => queueMicrotask(decodeScreenImages),
     onAbort: (what) => page.failed(String(what)),
-    onRuntimeInitialized: () => { stats.runtimeMs = performance.now(); },
+    onRuntimeInitialized: () => {
+      stats.runtimeMs = performance.now();
+      decodeScreenImages();
+    },
   };
 
   if ("serviceWorker" in navigator && location.protocol !== "file:") {

@@ -135,12 +135,21 @@ for (const c of densityCases) {
   test(`${c.profile.name}: the browser decodes the screen's ${c.variant} images beside the start-up, with libpng's pixels`, async () => {
     await withBrowser({}, async ({ browser, site }) => {
       const page = await openPage(browser, c.profile);
-      await start(page, site.url);
-      await settle(page);
-      const s = await page.evaluate(() => window.ampacity.stats());
-      expect(s.decoded.browser >= 3 && s.decoded.libpng === 0,
-             `the first screen's images were decoded ${JSON.stringify(s.decoded)} (browser, libpng)`);
-      expect(s.imagesDecodedMs !== null && s.imagesDecodedMs <= s.firstFrameMs, "the first frame came before the decoding");
+      // A first start, and a second one with the settings (and so the documents' reading
+      // from IndexedDB, which the start-up waits for) in place.
+      for (const start_ of ["first", "second"]) {
+        await start(page, site.url);
+        await settle(page);
+        const s = await page.evaluate(() => window.ampacity.stats());
+        expect(s.decoded.browser >= 3 && s.decoded.libpng === 0,
+               `the ${start_} start's images were decoded ${JSON.stringify(s.decoded)} (browser, libpng)`);
+        expect(s.imagesDecodedMs !== null && s.imagesDecodedMs <= s.firstFrameMs,
+               `the ${start_} start's first frame came before the decoding`);
+        if (start_ === "first") {
+          await acceptTerms(page);
+          await persisted(page);
+        }
+      }
       const images = await page.evaluate(() => window.ampacity.screenImages());
       expect(images.includes(`/resources/Torvane_Theme/Torvane_Widgets${c.variant}.png`) &&
              images.every((path) => path.endsWith(`${c.variant}.png`)), `the images decoded: ${images.join(", ")}`);
