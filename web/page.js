@@ -55,7 +55,7 @@
   const decodeWait = 3000;
   const decoded = new Map();  // file system path -> {width, height, pixels, atStart} or {error}
   const decoding = new Map(); // path -> the resolve of its promise
-  let decoders = null;  // the workers, {worker, load}
+  let decoder = null;  // the worker
   let decodingStarted = false;
 
   // The worker: PNG bytes in, straight pixels out, in R, G, B, A order ("rgba") or B, G, R, A
@@ -108,12 +108,17 @@
 
   // One worker: a second one beside it (the widget sheet in one, the rest in the other)
   // slowed the main thread's start-up more than it saved, measured at CPU x4.
-  const workerCount = 1;
-  function startDecoders() {
-    if (decoders) return decoders;
+  function startDecoder() {
+    if (decoder) return decoder;
     if (!browserDecodes || typeof Worker !== "function" || typeof OffscreenCanvas !== "function") return null;
-    const url = URL.createObjectURL(new Blob(["(" + imageWorker.toString() + ")();"], { type: "text/javascript" }));
-    const answered = (event) => {
+    try {
+      const source = "(" + imageWorker.toString() + ")();";
+      decoder = new Worker(URL.createObjectURL(new Blob([source], { type: "text/javascript" })));
+    } catch (error) {
+      console.warn("The browser's image decoder cannot start:", error);
+      return null;
+    }
+    decoder.onmessage = (event) => {
       const answer = event.data;
       const entry = answer.error ? { error: answer.error }
         : { width: answer.width, height: answer.height, order: answer.order, pixels: new Uint8Array(answer.pixels),
@@ -124,26 +129,14 @@
       decoding.delete(answer.path);
       if (resolve) resolve();
     };
-    try {
-      decoders = [];
-      for (let i = 0; i < workerCount; ++i) {
-        const worker = new Worker(url);
-        worker.onmessage = answered;
-        decoders.push({ worker, load: 0 });
-      }
-    } catch (error) {
-      console.warn("The browser's image decoder cannot start:", error);
-      decoders = null;
-    }
-    return decoders;
+    return decoder;
   }
 
-  // Decodes these files of the module's file system, each by the worker with the fewest
-  // bytes to decode, largest first; resolves once each is answered. `canvasOnly`: through
-  // the canvas even where the browser has an image decoder.
+  // Decodes these files of the module's file system, largest first; resolves once each is
+  // answered. `canvasOnly`: through the canvas even where the browser has an image decoder.
   function decodeFiles(paths, canvasOnly = false) {
-    const workers = startDecoders();
-    if (!workers) return Promise.resolve();
+    const worker = startDecoder();
+    if (!worker) return Promise.resolve();
     const files = [];
     for (const path of paths) {
       try {
@@ -152,10 +145,8 @@
     }
     files.sort((a, b) => b.bytes.length - a.bytes.length);
     return Promise.all(files.map(({ path, bytes }) => new Promise((resolve) => {
-      const to = workers.reduce((best, w) => (w.load < best.load ? w : best));
-      to.load += bytes.length;
       decoding.set(path, resolve);
-      to.worker.postMessage({ path, bytes, canvasOnly }, [bytes.buffer]);
+      worker.postMessage({ path, bytes, canvasOnly }, [bytes.buffer]);
     })));
   }
 
@@ -175,16 +166,9 @@
       }
     };
     walk("/resources");
-    const chosen = [];
-    for (const path of files) {
-      const plain = path.replace(/@[24]x\.png$/, ".png");
-      if (plain !== path && !files.has(plain)) continue;  // a variant without its plain file
-      if (plain !== path) continue;                        // each image once, from its plain name
-      const stem = plain.slice(0, -4);
-      const best = suffixes.map((s) => stem + s + ".png").find((p) => files.has(p));
-      if (best) chosen.push(best);
-    }
-    return chosen;
+    const stems = new Set([...files].map((path) => path.replace(/(@[24]x)?\.png$/, "")));
+    return [...stems].map((stem) => suffixes.map((s) => stem + s + ".png").find((p) => files.has(p)))
+      .filter((path) => path);
   }
 
   let imagesDecoded = Promise.resolve();
