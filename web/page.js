@@ -368,10 +368,12 @@
       const entry = decoded.get(path);
       return entry && entry.pixels ? { width: entry.width, height: entry.height, order: entry.order } : null;
     },
-    takeDecodedImage: (path, pointer) => {
+    takeDecodedImage: (path, pointer, bytes) => {
       const entry = decoded.get(path);
       decoded.delete(path);
-      if (entry && entry.pixels) Module.HEAPU8.set(entry.pixels, pointer);
+      if (!entry || !entry.pixels || entry.pixels.length !== bytes) return false;
+      Module.HEAPU8.set(entry.pixels, pointer);
+      return true;
     },
     setTimer: (ms) => {
       clearTimeout(timerHandle);

@@ -23,9 +23,9 @@ EM_JS(int, page_decoded_size, (const char* path, int* size), {
   HEAP32[(size >> 2) + 2] = (image.order.startsWith("bgr") ? 1 : 0) | (image.order.endsWith("x") ? 2 : 0);
   return 1;
 });
-// Copies them (width * height * 4 bytes) to `to` and lets them go.
-EM_JS(void, page_take_decoded, (const char* path, unsigned char* to), {
-  Module.ampacityPage.takeDecodedImage(UTF8ToString(path), to);
+// Copies them (width * height * 4 bytes) to `to` and lets them go; 0 when it cannot.
+EM_JS(int, page_take_decoded, (const char* path, unsigned char* to, int bytes), {
+  return Module.ampacityPage.takeDecodedImage(UTF8ToString(path), to, bytes) ? 1 : 0;
 });
 // clang-format on
 
@@ -65,7 +65,10 @@ raster::Pixmap Page_Image_Decoder::take_from_page(const std::string& path) {
   }
   raster::Pixmap pixels = raster::Pixmap::for_writing(size[0], size[1]);
   if (!pixels) return {};
-  page_take_decoded(path.c_str(), reinterpret_cast<unsigned char*>(pixels.data()));
+  if (page_take_decoded(path.c_str(), reinterpret_cast<unsigned char*>(pixels.data()),
+                        static_cast<int>(pixels.bytes())) == 0) {
+    return {};
+  }
   for (int y = 0; y < pixels.height(); ++y) to_raster_order(pixels.row(y), pixels.width(), size[2]);
   return pixels;
 }
