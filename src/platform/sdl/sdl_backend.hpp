@@ -35,7 +35,7 @@ struct Backend_Options {
   std::string window_title;
   platform::Console* console = nullptr;  // where font and image trouble is reported (stderr if null)
   // The render module's image decoder and task runner in place of the backend's own (libpng
-  // and SDL_image; a thread per task, none in a web page), when set. Both outlive the backend.
+  // and SDL; a thread per task, none in a web page), when set. Both outlive the backend.
   render::Image_Decoder* image_decoder = nullptr;
   render::Task_Runner* task_runner = nullptr;
 };
