@@ -21,6 +21,27 @@
   canvas.width = Math.max(16, Math.round(box.width * ratio));
   canvas.height = Math.max(16, Math.round(box.height * ratio));
 
+  // Over the canvas, when the app lays plain shadings over a still screen (a modal window's,
+  // the keypad's): for each, an element whose opacity the browser composes, and above it a
+  // canvas of what lies over that shading. Made when first used; none takes input.
+  const levels = [];  // [{shade, canvas, context}]
+  function level(n) {
+    while (levels.length < n) {
+      const shade = document.createElement("div");
+      const over = document.createElement("canvas");
+      for (const layer of [shade, over]) {
+        layer.style.cssText = "position:absolute;left:0;top:0;width:100%;height:100%;pointer-events:none;visibility:hidden";
+      }
+      shade.style.willChange = "opacity";
+      over.className = "over";
+      over.width = canvas.width;
+      over.height = canvas.height;
+      (levels.length ? levels[levels.length - 1].canvas : canvas).after(shade, over);
+      levels.push({ shade, canvas: over, context: over.getContext("2d") });
+    }
+    return levels[n - 1];
+  }
+
   const documentsDir = "/documents";
   let started = false;
   let exited = false;
@@ -154,6 +175,7 @@
     removeWebView();
     persist();
     canvas.style.visibility = "hidden";
+    for (const l of levels) l.shade.style.visibility = l.canvas.style.visibility = "hidden";
     status.textContent = "Conductor Ampacity has ended. Reload the page to start it again.";
     status.style.display = "flex";
     window.close();
@@ -212,9 +234,21 @@
       clearTimeout(timerHandle);
       timerHandle = 0;
     },
-    putPixels: (pointer, x, y, w, h) => {
+    // Layer 0 is the canvas, 1 and up the levels' canvases.
+    putPixels: (pointer, x, y, w, h, layer) => {
       const pixels = new Uint8ClampedArray(Module.HEAPU8.buffer, pointer, w * h * 4);
-      context.putImageData(new ImageData(pixels, w, h), x, y);
+      (layer ? level(layer).context : context).putImageData(new ImageData(pixels, w, h), x, y);
+    },
+    setShade: (n, r, g, b, alpha) => {
+      const l = level(n);
+      l.shade.style.backgroundColor = `rgb(${r}, ${g}, ${b})`;
+      l.shade.style.opacity = String(alpha);
+      l.shade.style.visibility = l.canvas.style.visibility = "visible";
+    },
+    clearLevel: (n) => {
+      const l = level(n);
+      l.context.clearRect(0, 0, l.canvas.width, l.canvas.height);
+      l.shade.style.visibility = l.canvas.style.visibility = "hidden";
     },
     showWebView: showWebView,
     removeWebView: removeWebView,
