@@ -307,7 +307,10 @@ void Painter::draw_levels(bool continued) {
       rects = merge_damage(std::move(rects), whole);
     }
     for (const auto& r : rects) {
-      raster::fill(over.pixels, r, 0);
+      // Cleared where no opaque item of the level paints.
+      find_occluders(shade + 1, end, r);
+      visible_parts(r, shade + 1, parts_);
+      for (const auto& part : parts_) raster::fill(over.pixels, part, 0);
       draw_items(over.pixels, shade + 1, end, r);
       over.drawn = raster::unite(over.drawn, r);
       stats_.redrawn_pixels += r.area();

@@ -3,7 +3,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <array>
+#include <memory>
 #include <cmath>
 #include <cstring>
 
@@ -183,20 +183,19 @@ bool Web_Loop::put(const raster::Pixmap& pixels, const raster::Irect& r, int lay
   // value is within half a step of c·255/a, so c' = round(s·a/255) is within a/510 < 1/2 of c).
   const raster::Irect c = raster::intersect(r, pixels.bounds());
   if (c.w <= 0 || c.h <= 0) return false;
-  static const std::array<float, 256> unmultiply = [] {
-    std::array<float, 256> k{};
-    for (int a = 1; a < 256; ++a) k[a] = 255.0f / static_cast<float>(a);
-    return k;
-  }();
-  rgba_.resize(static_cast<std::size_t>(c.w) * static_cast<std::size_t>(c.h) * 4);
-  unsigned char* out = rgba_.data();
+  const std::size_t bytes = static_cast<std::size_t>(c.w) * static_cast<std::size_t>(c.h) * 4;
+  if (rgba_size_ < bytes) {
+    rgba_.reset(new unsigned char[bytes]);  // not zeroed: every byte is written next
+    rgba_size_ = bytes;
+  }
+  unsigned char* out = rgba_.get();
   const bool opaque_layer = layer == 0;
   const auto one = [opaque_layer](std::uint32_t v, unsigned char* to) {
     const std::uint32_t a = opaque_layer ? 255 : v >> 24;
-    const float k = unmultiply[a];
-    const auto straight = [a, k](std::uint32_t ch) {
+    const auto straight = [a](std::uint32_t ch) {
       if (a == 255) return static_cast<unsigned char>(ch);
-      return static_cast<unsigned char>(std::min(255.0f, static_cast<float>(ch) * k + 0.5f));
+      if (a == 0) return static_cast<unsigned char>(0);
+      return static_cast<unsigned char>(std::min<std::uint32_t>(255, (ch * 255 + a / 2) / a));
     };
     to[0] = straight((v >> 16) & 0xFF);
     to[1] = straight((v >> 8) & 0xFF);
@@ -207,11 +206,13 @@ bool Web_Loop::put(const raster::Pixmap& pixels, const raster::Irect& r, int lay
     const std::uint32_t* row = pixels.row(y) + c.x;
     int x = 0;
 #ifdef __wasm_simd128__
-    // Four pixels a step: the first and third byte of each swapped; on the screen's canvas
-    // alpha set; on a level's as they are when all four are opaque or all clear, else each
-    // pixel's channels as floats times its factor (alpha's lane times 1).
+    // Four pixels a step, the first and third byte of each swapped: on the screen's canvas
+    // with alpha set; on a level's as they are where all four are opaque or clear, else each
+    // channel as a float times 255 / alpha (alpha's own lane times 1; a clear pixel's 0 · ∞
+    // saturates to 0), rounded.
     const v128_t alpha = wasm_i32x4_splat(static_cast<std::int32_t>(0xFF000000u));
-    const v128_t half = wasm_f32x4_splat(0.5f);
+    const v128_t half = wasm_f32x4_splat(0.5f), full = wasm_f32x4_splat(255.0f), one_f = wasm_f32x4_splat(1.0f);
+    const v128_t alpha_lane = wasm_i32x4_make(0, 0, 0, -1);
     for (; x + 4 <= c.w; x += 4, out += 16) {
       const v128_t v = wasm_v128_load(row + x);
       const v128_t swapped = wasm_i8x16_shuffle(v, v, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
@@ -219,24 +220,28 @@ bool Web_Loop::put(const raster::Pixmap& pixels, const raster::Irect& r, int lay
         wasm_v128_store(out, wasm_v128_or(swapped, alpha));
         continue;
       }
-      if (!wasm_v128_any_true(v) || wasm_i32x4_all_true(wasm_i32x4_eq(wasm_v128_and(v, alpha), alpha))) {
+      const v128_t a = wasm_v128_and(v, alpha);
+      if (!wasm_v128_any_true(wasm_v128_xor(a, alpha)) || !wasm_v128_any_true(v)) {
         wasm_v128_store(out, swapped);
         continue;
       }
+      const v128_t k = wasm_f32x4_div(full, wasm_f32x4_convert_i32x4(wasm_u32x4_shr(v, 24)));
       const v128_t lo = wasm_u16x8_extend_low_u8x16(swapped), hi = wasm_u16x8_extend_high_u8x16(swapped);
-      v128_t px[4] = {wasm_u32x4_extend_low_u16x8(lo), wasm_u32x4_extend_high_u16x8(lo), wasm_u32x4_extend_low_u16x8(hi),
-                      wasm_u32x4_extend_high_u16x8(hi)};
+      const v128_t px[4] = {wasm_u32x4_extend_low_u16x8(lo), wasm_u32x4_extend_high_u16x8(lo), wasm_u32x4_extend_low_u16x8(hi),
+                            wasm_u32x4_extend_high_u16x8(hi)};
+      const v128_t ks[4] = {wasm_i32x4_shuffle(k, k, 0, 0, 0, 0), wasm_i32x4_shuffle(k, k, 1, 1, 1, 1),
+                            wasm_i32x4_shuffle(k, k, 2, 2, 2, 2), wasm_i32x4_shuffle(k, k, 3, 3, 3, 3)};
+      v128_t s[4];
       for (int i = 0; i < 4; ++i) {
-        const float k = unmultiply[row[x + i] >> 24];
-        const v128_t f = wasm_f32x4_add(wasm_f32x4_mul(wasm_f32x4_convert_i32x4(px[i]), wasm_f32x4_make(k, k, k, 1.0f)), half);
-        px[i] = wasm_i32x4_trunc_sat_f32x4(f);
+        const v128_t f = wasm_v128_bitselect(one_f, ks[i], alpha_lane);
+        s[i] = wasm_i32x4_trunc_sat_f32x4(wasm_f32x4_add(wasm_f32x4_mul(wasm_f32x4_convert_i32x4(px[i]), f), half));
       }
-      wasm_v128_store(out, wasm_u8x16_narrow_i16x8(wasm_i16x8_narrow_i32x4(px[0], px[1]), wasm_i16x8_narrow_i32x4(px[2], px[3])));
+      wasm_v128_store(out, wasm_u8x16_narrow_i16x8(wasm_i16x8_narrow_i32x4(s[0], s[1]), wasm_i16x8_narrow_i32x4(s[2], s[3])));
     }
 #endif
     for (; x < c.w; ++x, out += 4) one(row[x], out);
   }
-  page_put_pixels(rgba_.data(), c.x, c.y, c.w, c.h, layer);
+  page_put_pixels(rgba_.get(), c.x, c.y, c.w, c.h, layer);
   return true;
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,8 @@ class Web_Loop {
   std::uint64_t presented_ = 0;
   double last_draw_ms_ = 0;
   double last_present_ms_ = 0;
-  std::vector<unsigned char> rgba_;  // one damaged rectangle in the canvas's byte order
+  std::unique_ptr<unsigned char[]> rgba_;  // one damaged rectangle in the canvas's byte order
+  std::size_t rgba_size_ = 0;
   // The page's levels over its canvas (see Painter::set_layers): each one's shading as shown.
   struct Shown_Level {
     int r = 0, g = 0, b = 0;
