@@ -124,6 +124,8 @@ Painter::Painter(raster::Pixmap& frame, const Content_Geometry& geometry, std::s
       texts_(text) {
   const char* check = std::getenv("AMPACITY_CHECK_REDRAWS");
   check_redraws_ = check != nullptr && *check != '\0' && std::strcmp(check, "0") != 0;
+  // "layers": checked as a backend that composes layers would have them (set_layers(true)).
+  if (check_redraws_ && std::strcmp(check, "layers") == 0) layers_on_ = true;
   // The frame's pages are brought in beside the start-up (the first frame then writes into
   // memory in place), and the still layers' image is made once, beside the first frames, with
   // its pages in place: the first window or keypad laid over a screen then only copies the

@@ -12,7 +12,9 @@
 //
 // With AMPACITY_CHECK_REDRAWS set (not "0") in the environment, every frame is drawn a second
 // time whole and compared with the partly redrawn one; the first differing pixel aborts the
-// program with the items over it.
+// program with the items over it. Set to "layers", frames are also left to layers as for a
+// backend that composes them (set_layers()), and each level's image is compared with its items
+// drawn whole as well.
 #pragma once
 
 #include <cstdint>
