@@ -18,7 +18,6 @@
 #pragma once
 
 #include <cstdint>
-#include <climits>
 #include <map>
 #include <memory>
 #include <string>

@@ -50,8 +50,8 @@ class Web_Loop {
   void schedule();
   void request_frame();
   void present();
-  // Puts the rectangle of `pixels` on the screen's canvas (layer 0, opaque) or on the layer
-  // above the shading (1, premultiplied); false when nothing of it lies in the pixels.
+  // Puts the rectangle of `pixels` on the screen's canvas (layer 0, opaque) or on a level's
+  // canvas (layer k for the k-th level, premultiplied); false when nothing of it lies in them.
   bool put(const raster::Pixmap& pixels, const raster::Irect& r, int layer);
 
   Stage& stage_;
