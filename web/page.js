@@ -37,7 +37,7 @@
       over.width = canvas.width;
       over.height = canvas.height;
       (levels.length ? levels[levels.length - 1].canvas : canvas).after(shade, over);
-      levels.push({ shade, canvas: over, context: over.getContext("2d") });
+      levels.push({ shade, canvas: over, context: over.getContext("2d"), colour: "", alpha: -1, shown: false });
     }
     return levels[n - 1];
   }
@@ -175,7 +175,10 @@
     removeWebView();
     persist();
     canvas.style.visibility = "hidden";
-    for (const l of levels) l.shade.style.visibility = l.canvas.style.visibility = "hidden";
+    for (const l of levels) {
+      l.shade.style.visibility = l.canvas.style.visibility = "hidden";
+      l.shown = false;
+    }
     status.textContent = "Conductor Ampacity has ended. Reload the page to start it again.";
     status.style.display = "flex";
     window.close();
@@ -239,16 +242,20 @@
       const pixels = new Uint8ClampedArray(Module.HEAPU8.buffer, pointer, w * h * 4);
       (layer ? level(layer).context : context).putImageData(new ImageData(pixels, w, h), x, y);
     },
+    // Only what differs from the level's last shading is set (a fade changes the opacity).
     setShade: (n, r, g, b, alpha) => {
       const l = level(n);
-      l.shade.style.backgroundColor = `rgb(${r}, ${g}, ${b})`;
-      l.shade.style.opacity = String(alpha);
-      l.shade.style.visibility = l.canvas.style.visibility = "visible";
+      const colour = `rgb(${r}, ${g}, ${b})`;
+      if (l.colour !== colour) l.shade.style.backgroundColor = l.colour = colour;
+      if (l.alpha !== alpha) l.shade.style.opacity = String(l.alpha = alpha);
+      if (!l.shown) l.shade.style.visibility = l.canvas.style.visibility = "visible";
+      l.shown = true;
     },
     clearLevel: (n) => {
       const l = level(n);
       l.context.clearRect(0, 0, l.canvas.width, l.canvas.height);
       l.shade.style.visibility = l.canvas.style.visibility = "hidden";
+      l.shown = false;
     },
     showWebView: showWebView,
     removeWebView: removeWebView,

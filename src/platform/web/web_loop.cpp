@@ -206,37 +206,50 @@ bool Web_Loop::put(const raster::Pixmap& pixels, const raster::Irect& r, int lay
     const std::uint32_t* row = pixels.row(y) + c.x;
     int x = 0;
 #ifdef __wasm_simd128__
-    // Four pixels a step, the first and third byte of each swapped: on the screen's canvas
+    // Four pixels a vector, the first and third byte of each swapped: on the screen's canvas
     // with alpha set; on a level's as they are where all four are opaque or clear, else each
     // channel as a float times 255 / alpha (alpha's own lane times 1; a clear pixel's 0 · ∞
-    // saturates to 0), rounded.
+    // saturates to 0), rounded. Sixteen at a time where all are opaque (most of a panel).
     const v128_t alpha = wasm_i32x4_splat(static_cast<std::int32_t>(0xFF000000u));
-    const v128_t half = wasm_f32x4_splat(0.5f), full = wasm_f32x4_splat(255.0f), one_f = wasm_f32x4_splat(1.0f);
-    const v128_t alpha_lane = wasm_i32x4_make(0, 0, 0, -1);
-    for (; x + 4 <= c.w; x += 4, out += 16) {
-      const v128_t v = wasm_v128_load(row + x);
-      const v128_t swapped = wasm_i8x16_shuffle(v, v, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
-      if (opaque_layer) {
-        wasm_v128_store(out, wasm_v128_or(swapped, alpha));
-        continue;
-      }
-      const v128_t a = wasm_v128_and(v, alpha);
-      if (!wasm_v128_any_true(wasm_v128_xor(a, alpha)) || !wasm_v128_any_true(v)) {
-        wasm_v128_store(out, swapped);
-        continue;
-      }
-      const v128_t k = wasm_f32x4_div(full, wasm_f32x4_convert_i32x4(wasm_u32x4_shr(v, 24)));
+    const auto swap = [](v128_t v) { return wasm_i8x16_shuffle(v, v, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15); };
+    const auto opaque = [alpha](v128_t v) { return !wasm_v128_any_true(wasm_v128_andnot(alpha, v)); };
+    const auto straight4 = [&](v128_t v) {
+      if (opaque(v) || !wasm_v128_any_true(v)) return swap(v);
+      const v128_t half = wasm_f32x4_splat(0.5f), one_f = wasm_f32x4_splat(1.0f);
+      const v128_t alpha_lane = wasm_i32x4_make(0, 0, 0, -1);
+      const v128_t k = wasm_f32x4_div(wasm_f32x4_splat(255.0f), wasm_f32x4_convert_i32x4(wasm_u32x4_shr(v, 24)));
+      const v128_t swapped = swap(v);
       const v128_t lo = wasm_u16x8_extend_low_u8x16(swapped), hi = wasm_u16x8_extend_high_u8x16(swapped);
       const v128_t px[4] = {wasm_u32x4_extend_low_u16x8(lo), wasm_u32x4_extend_high_u16x8(lo), wasm_u32x4_extend_low_u16x8(hi),
                             wasm_u32x4_extend_high_u16x8(hi)};
       const v128_t ks[4] = {wasm_i32x4_shuffle(k, k, 0, 0, 0, 0), wasm_i32x4_shuffle(k, k, 1, 1, 1, 1),
                             wasm_i32x4_shuffle(k, k, 2, 2, 2, 2), wasm_i32x4_shuffle(k, k, 3, 3, 3, 3)};
-      v128_t s[4];
+      v128_t t[4];
       for (int i = 0; i < 4; ++i) {
         const v128_t f = wasm_v128_bitselect(one_f, ks[i], alpha_lane);
-        s[i] = wasm_i32x4_trunc_sat_f32x4(wasm_f32x4_add(wasm_f32x4_mul(wasm_f32x4_convert_i32x4(px[i]), f), half));
+        t[i] = wasm_i32x4_trunc_sat_f32x4(wasm_f32x4_add(wasm_f32x4_mul(wasm_f32x4_convert_i32x4(px[i]), f), half));
       }
-      wasm_v128_store(out, wasm_u8x16_narrow_i16x8(wasm_i16x8_narrow_i32x4(s[0], s[1]), wasm_i16x8_narrow_i32x4(s[2], s[3])));
+      return wasm_u8x16_narrow_i16x8(wasm_i16x8_narrow_i32x4(t[0], t[1]), wasm_i16x8_narrow_i32x4(t[2], t[3]));
+    };
+    if (opaque_layer) {
+      for (; x + 4 <= c.w; x += 4, out += 16) wasm_v128_store(out, wasm_v128_or(swap(wasm_v128_load(row + x)), alpha));
+    } else {
+      for (; x + 16 <= c.w; x += 16, out += 64) {
+        const v128_t v0 = wasm_v128_load(row + x), v1 = wasm_v128_load(row + x + 4);
+        const v128_t v2 = wasm_v128_load(row + x + 8), v3 = wasm_v128_load(row + x + 12);
+        if (opaque(wasm_v128_and(wasm_v128_and(v0, v1), wasm_v128_and(v2, v3)))) {
+          wasm_v128_store(out, swap(v0));
+          wasm_v128_store(out + 16, swap(v1));
+          wasm_v128_store(out + 32, swap(v2));
+          wasm_v128_store(out + 48, swap(v3));
+        } else {
+          wasm_v128_store(out, straight4(v0));
+          wasm_v128_store(out + 16, straight4(v1));
+          wasm_v128_store(out + 32, straight4(v2));
+          wasm_v128_store(out + 48, straight4(v3));
+        }
+      }
+      for (; x + 4 <= c.w; x += 4, out += 16) wasm_v128_store(out, straight4(wasm_v128_load(row + x)));
     }
 #endif
     for (; x < c.w; ++x, out += 4) one(row[x], out);
