@@ -9,6 +9,8 @@
 
   const params = new URLSearchParams(location.search);
   const virtualClock = params.has("drive");
+  // ?decode=libpng: every image decoded in the module, none by the browser (for comparing).
+  const browserDecodes = params.get("decode") !== "libpng";
   const container = document.getElementById("app");
   const canvas = document.getElementById("screen");
   const status = document.getElementById("status");
@@ -47,6 +49,8 @@
   let exited = false;
   let frameHandle = 0;
   let timerHandle = 0;
+  let holdingFirstFrame = false;  // the first frame waits for the browser's image decoding
+  let frameWanted = false;        // and a frame was asked for meanwhile
   let startResolve;
   const ready = new Promise((resolve) => { startResolve = resolve; });
 
@@ -61,7 +65,148 @@
     startedMs: null,     // to the app built (its start-up run)
     timers: 0,
     persisted: 0,        // copies of the documents folder to IndexedDB completed
+    imagesDecodedMs: null,  // the browser's decoding of the screen's images answered
   };
+
+  // The images of the screen's density, decoded by the browser in a worker as soon as the
+  // module's files are in its file system, beside the module's compilation and the app's
+  // start-up; the module takes their pixels (straight RGBA) in place of decoding the files
+  // itself (platform/web/web_images.hpp). The first frame waits for them, for at most
+  // `decodeWait` ms; what is not there by then the module decodes itself.
+  const decodeWait = 3000;
+  const decoded = new Map();  // file system path -> {width, height, pixels, atStart} or {error}
+  const decoding = new Map(); // path -> the resolve of its promise
+  let decoder = null;  // the worker
+  let decodingStarted = false;
+
+  // The worker: PNG bytes in, straight pixels out, in R, G, B, A order ("rgba") or B, G, R, A
+  // ("bgra"; "x" in place of "a": opaque, the fourth byte meaningless). Where the browser has
+  // an image decoder it gives the file's own values; else they pass through a canvas, which
+  // keeps them premultiplied (the module's notes say what that costs in precision).
+  function imageWorker() {
+    const orders = { RGBA: "rgba", RGBX: "rgbx", BGRA: "bgra", BGRX: "bgrx" };
+    async function withDecoder(bytes) {
+      const decoder = new ImageDecoder({ data: bytes, type: "image/png", premultiplyAlpha: "none",
+                                         colorSpaceConversion: "none" });
+      try {
+        const { image } = await decoder.decode();
+        try {
+          const order = orders[image.format];
+          const width = image.codedWidth, height = image.codedHeight;
+          if (!order || image.allocationSize() !== width * height * 4) return null;
+          const pixels = new Uint8Array(width * height * 4);
+          await image.copyTo(pixels, { layout: [{ offset: 0, stride: width * 4 }] });
+          return { width, height, order, pixels };
+        } finally {
+          image.close();
+        }
+      } finally {
+        decoder.close();
+      }
+    }
+    async function withCanvas(bytes) {
+      const bitmap = await createImageBitmap(new Blob([bytes], { type: "image/png" }),
+                                             { premultiplyAlpha: "none", colorSpaceConversion: "none" });
+      const { width, height } = bitmap;
+      const context = new OffscreenCanvas(width, height).getContext("2d", { willReadFrequently: true });
+      context.drawImage(bitmap, 0, 0);
+      bitmap.close();
+      return { width, height, order: "rgba", pixels: context.getImageData(0, 0, width, height).data };
+    }
+    self.onmessage = async (event) => {
+      const { path, bytes, canvasOnly } = event.data;
+      try {
+        let image = null;
+        if (typeof ImageDecoder === "function" && !canvasOnly) image = await withDecoder(bytes).catch(() => null);
+        if (!image) image = await withCanvas(bytes);
+        const { width, height, order, pixels } = image;
+        self.postMessage({ path, width, height, order, pixels: pixels.buffer }, [pixels.buffer]);
+      } catch (error) {
+        self.postMessage({ path, error: String(error) });
+      }
+    };
+  }
+
+  // One worker: a second one beside it (the widget sheet in one, the rest in the other)
+  // slowed the main thread's start-up more than it saved, measured at CPU x4.
+  function startDecoder() {
+    if (decoder) return decoder;
+    if (!browserDecodes || typeof Worker !== "function" || typeof OffscreenCanvas !== "function") return null;
+    try {
+      const source = "(" + imageWorker.toString() + ")();";
+      decoder = new Worker(URL.createObjectURL(new Blob([source], { type: "text/javascript" })));
+    } catch (error) {
+      console.warn("The browser's image decoder cannot start:", error);
+      return null;
+    }
+    decoder.onmessage = (event) => {
+      const answer = event.data;
+      const entry = answer.error ? { error: answer.error }
+        : { width: answer.width, height: answer.height, order: answer.order, pixels: new Uint8Array(answer.pixels),
+            atStart: !started };
+      if (answer.error) console.warn("The browser cannot decode " + answer.path + ": " + answer.error);
+      decoded.set(answer.path, entry);
+      const resolve = decoding.get(answer.path);
+      decoding.delete(answer.path);
+      if (resolve) resolve();
+    };
+    return decoder;
+  }
+
+  // Decodes these files of the module's file system, largest first; resolves once each is
+  // answered. `canvasOnly`: through the canvas even where the browser has an image decoder.
+  function decodeFiles(paths, canvasOnly = false) {
+    const worker = startDecoder();
+    if (!worker) return Promise.resolve();
+    const files = [];
+    for (const path of paths) {
+      try {
+        files.push({ path, bytes: Module.FS.readFile(path) });
+      } catch (error) {}  // not there: the module says so when it looks for it
+    }
+    files.sort((a, b) => b.bytes.length - a.bytes.length);
+    return Promise.all(files.map(({ path, bytes }) => new Promise((resolve) => {
+      decoding.set(path, resolve);
+      worker.postMessage({ path, bytes, canvasOnly }, [bytes.buffer]);
+    })));
+  }
+
+  // The PNGs of the resource folder the app draws at the canvas's density: of each image the
+  // densest variant the density calls for ("@4x" from 3 device pixels a content unit, "@2x"
+  // from 1.5, as the module chooses them).
+  function screenImages() {
+    const scale = Math.min(canvas.width / 320, canvas.height / 480);
+    const suffixes = scale >= 3 ? ["@4x", "@2x", ""] : scale >= 1.5 ? ["@2x", ""] : [""];
+    const files = new Set();
+    const walk = (dir) => {
+      for (const name of Module.FS.readdir(dir)) {
+        if (name === "." || name === "..") continue;
+        const path = dir + "/" + name;
+        if (Module.FS.isDir(Module.FS.stat(path).mode)) walk(path);
+        else if (/\.png$/.test(name)) files.add(path);
+      }
+    };
+    walk("/resources");
+    const stems = new Set([...files].map((path) => path.replace(/(@[24]x)?\.png$/, "")));
+    return [...stems].map((stem) => suffixes.map((s) => stem + s + ".png").find((p) => files.has(p)))
+      .filter((path) => path);
+  }
+
+  let imagesDecoded = Promise.resolve();
+  function decodeScreenImages() {
+    if (decodingStarted || !browserDecodes) return;
+    let paths;
+    try {
+      if (!Module.FS.analyzePath("/resources").exists) return;  // the module's files are not in yet
+      paths = screenImages();
+    } catch (error) {
+      return;
+    }
+    if (paths.length === 0) return;
+    decodingStarted = true;
+    const all = decodeFiles(paths).then(() => { stats.imagesDecodedMs = performance.now(); });
+    imagesDecoded = Promise.race([all, new Promise((resolve) => setTimeout(resolve, decodeWait))]);
+  }
 
   // Device pixels of the canvas from a point of the page.
   function toDevice(clientX, clientY) {
@@ -202,7 +347,19 @@
     if (stats.firstFrameMs === null && Module._ampacity_presented() > 0) {
       stats.firstFrameMs = performance.now();
       status.style.display = "none";
+      // What the app did not take from the start's decoding (another language's logo) goes
+      // after a while; the module decodes it itself if it is ever drawn.
+      setTimeout(() => {
+        for (const [path, entry] of decoded) if (entry.atStart) decoded.delete(path);
+      }, 30000);
     }
+  }
+
+  // The module's work put off until the page is idle (one piece a call, after the frames).
+  let idleHandle = 0;
+  function runIdle() {
+    idleHandle = 0;
+    if (!exited && started) Module._ampacity_idle();
   }
 
   const page = {
@@ -223,7 +380,25 @@
       return pointer;
     },
     requestFrame: () => {
-      if (!frameHandle && !exited) frameHandle = requestAnimationFrame(runFrame);
+      if (holdingFirstFrame) frameWanted = true;
+      else if (!frameHandle && !exited) frameHandle = requestAnimationFrame(runFrame);
+    },
+    requestIdle: () => {
+      if (idleHandle || exited) return;
+      idleHandle = typeof requestIdleCallback === "function" ? requestIdleCallback(runIdle, { timeout: 1000 })
+        : setTimeout(runIdle, 50);
+    },
+    // The browser's pixels of an image file, {width, height}, or null when there are none.
+    decodedImage: (path) => {
+      const entry = decoded.get(path);
+      return entry && entry.pixels ? { width: entry.width, height: entry.height, order: entry.order } : null;
+    },
+    takeDecodedImage: (path, pointer, bytes) => {
+      const entry = decoded.get(path);
+      decoded.delete(path);
+      if (!entry || !entry.pixels || entry.pixels.length !== bytes) return false;
+      Module.HEAPU8.set(entry.pixels, pointer);
+      return true;
     },
     setTimer: (ms) => {
       clearTimeout(timerHandle);
@@ -269,12 +444,20 @@
       armBackKey();
       persist();  // what the start-up wrote (a first start's settings file)
       startResolve();
-      // The first frame at once: the browser shows it with its next paint, with no wait for
-      // an animation frame of a page still loading.
+      // The first frame as soon as the browser's decoding of the images is answered: the
+      // browser shows it with its next paint, with no wait for an animation frame of a page
+      // still loading.
       if (frameHandle) {
         cancelAnimationFrame(frameHandle);
-        runFrame();
+        frameHandle = 0;
+        frameWanted = true;
       }
+      holdingFirstFrame = true;
+      imagesDecoded.then(() => {
+        holdingFirstFrame = false;
+        if (frameWanted && !exited) runFrame();
+        frameWanted = false;
+      });
     },
     failed: (reason) => {
       status.textContent = "Conductor Ampacity cannot start: " + reason;
@@ -392,11 +575,21 @@
       startedMs: stats.startedMs,
       timers: stats.timers,
       persisted: stats.persisted,
+      imagesDecodedMs: stats.imagesDecodedMs,
+      // How the images drawn so far were decoded: {browser, libpng}.
+      decoded: started ? JSON.parse(Module.UTF8ToString(Module._ampacity_decoded())) : null,
       frameRequested: frameHandle !== 0,
       timerSet: timerHandle !== 0,
       exited: exited,
     }),
     persisting: () => persisting || persistAgain,
+    // The browser's decoding of an image file of the module's file system (through the
+    // canvas when `canvasOnly`) against libpng's, as the raster draws them: {width, height,
+    // order, differing, worst, worst_opaque} or {error}.
+    compareDecoders: (path, canvasOnly = false) => ready.then(() => decodeFiles([path], canvasOnly)).then(() =>
+      JSON.parse(withString(path, (pointer) => Module.UTF8ToString(Module._ampacity_compare_decoded(pointer))))),
+    // The resource images of the screen's density, as the page decodes them at the start.
+    screenImages: () => ready.then(() => screenImages()),
     // Content units to the canvas's device pixels: {scale, offset_x, offset_y, ...}.
     geometry: () => ready.then(() => JSON.parse(Module.UTF8ToString(Module._ampacity_geometry()))),
   };
@@ -415,8 +608,15 @@
         Module.removeRunDependency("documents");
       });
     }],
+    // Called as the module's start-up waits on fewer or more things: the decoding starts
+    // as soon as the data file is in the file system (after the call that took its last
+    // file in), and at the latest just before the app starts.
+    monitorRunDependencies: () => queueMicrotask(decodeScreenImages),
     onAbort: (what) => page.failed(String(what)),
-    onRuntimeInitialized: () => { stats.runtimeMs = performance.now(); },
+    onRuntimeInitialized: () => {
+      stats.runtimeMs = performance.now();
+      decodeScreenImages();
+    },
   };
 
   if ("serviceWorker" in navigator && location.protocol !== "file:") {

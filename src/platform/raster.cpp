@@ -692,7 +692,14 @@ Pixmap::Pixmap(int width, int height, bool dense) {
 Pixmap::Pixmap(int width, int height, Written_Whole) {
   if (width <= 0 || height <= 0 || width > max_side || height > max_side) return;
   const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
-  if (bytes < heap_threshold) {
+  // WebAssembly has no pages to map: emscripten's mmap is malloc and a memset, which a
+  // buffer written whole does not need.
+#ifdef __EMSCRIPTEN__
+  constexpr bool pages_to_map = false;
+#else
+  constexpr bool pages_to_map = true;
+#endif
+  if (!pages_to_map || bytes < heap_threshold) {
     pixels_ = static_cast<std::uint32_t*>(std::malloc(bytes));
     if (pixels_ == nullptr) return;
     mapped_ = false;

@@ -64,6 +64,12 @@ async function throttled(page, rate) {
   return session;
 }
 
+// When the browser's decoding of the start's images was answered (median), or why not.
+function decodedAt(figures) {
+  const times = figures.map((f) => f.imagesDecodedMs).filter((t) => typeof t === "number");
+  return times.length === figures.length ? ms(median(times)) : `${times.length} of ${figures.length} loads`;
+}
+
 async function firstFrame(browser, site, rate) {
   const figures = [];
   for (let i = 0; i < runs; ++i) {
@@ -80,6 +86,7 @@ async function firstFrame(browser, site, rate) {
   console.log(`first frame from navigation, CPU x${rate}: median ${ms(median(of("firstFrameMs")))}, ` +
               `worst ${ms(Math.max(...of("firstFrameMs")))} (${runs} fresh loads; median module compiled and ` +
               `files loaded at ${ms(median(of("runtimeMs")))}, app built at ${ms(median(of("startedMs")))}, ` +
+              `images decoded by the browser at ${decodedAt(figures)}, ` +
               `the first frame's own drawing ${ms(median(figures.map((f) => f.drawWork[0])))})`);
 }
 

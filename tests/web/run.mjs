@@ -122,6 +122,84 @@ for (const key of ["phone", "android"]) {
   });
 }
 
+// The images the page decodes with the browser's decoder: those of the screen's density,
+// taken by the module in place of decoding them with libpng, with libpng's pixels exactly
+// where the browser has an image decoder, and within the documented tolerance (one step of a
+// partly transparent pixel's premultiplied channel) through the canvas.
+const densityCases = [
+  { profile: profiles.phone, variant: "@4x" },
+  { profile: { ...profiles.phone, name: "phone 390x844@2", viewport: { ...profiles.phone.viewport, deviceScaleFactor: 2 } },
+    variant: "@2x" },
+];
+for (const c of densityCases) {
+  test(`${c.profile.name}: the browser decodes the screen's ${c.variant} images beside the start-up, with libpng's pixels`, async () => {
+    await withBrowser({}, async ({ browser, site }) => {
+      const page = await openPage(browser, c.profile);
+      // A first start, and a second one with the settings (and so the documents' reading
+      // from IndexedDB, which the start-up waits for) in place.
+      for (const start_ of ["first", "second"]) {
+        await start(page, site.url);
+        await settle(page);
+        const s = await page.evaluate(() => window.ampacity.stats());
+        expect(s.decoded.browser >= 3 && s.decoded.libpng === 0,
+               `the ${start_} start's images were decoded ${JSON.stringify(s.decoded)} (browser, libpng)`);
+        expect(s.imagesDecodedMs !== null && s.imagesDecodedMs <= s.firstFrameMs,
+               `the ${start_} start's first frame came before the decoding`);
+        if (start_ === "first") {
+          await acceptTerms(page);
+          await persisted(page);
+        }
+      }
+      const images = await page.evaluate(() => window.ampacity.screenImages());
+      expect(images.includes(`/resources/Torvane_Theme/Torvane_Widgets${c.variant}.png`) &&
+             images.every((path) => path.endsWith(`${c.variant}.png`)), `the images decoded: ${images.join(", ")}`);
+      const hasDecoder = await page.evaluate(() => typeof ImageDecoder === "function");
+      for (const path of images) {
+        for (const canvasOnly of hasDecoder ? [false, true] : [true]) {
+          const how = `${path} through ${canvasOnly ? "the canvas" : "the image decoder"}`;
+          const r = await page.evaluate((p, o) => window.ampacity.compareDecoders(p, o), path, canvasOnly);
+          expect(!r.error, `${how}: ${r.error}`);
+          expectEqual(r.worst_opaque, 0, `${how}: the worst difference of an opaque pixel`);
+          expect(r.worst <= 1, `${how}: ${r.differing} pixels differ, by up to ${r.worst}`);
+          if (!canvasOnly) expectEqual(r.differing, 0, `${how}: pixels that differ from libpng's`);
+        }
+      }
+    });
+  });
+}
+
+// The whole canvas as one number (FNV-1a over its pixels).
+async function canvasDigest(page) {
+  return page.evaluate(() => {
+    const canvas = document.getElementById("screen");
+    const data = new Uint32Array(canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data.buffer);
+    let h = 0x811c9dc5;
+    for (let i = 0; i < data.length; ++i) h = Math.imul(h ^ data[i], 0x01000193) >>> 0;
+    return h;
+  });
+}
+
+test(`${profiles.phone.name}: the first screen is the same picture whether the browser or libpng decoded its images`, async () => {
+  await withBrowser({}, async ({ browser, site }) => {
+    const pictures = [];
+    for (const query of ["", "?decode=libpng"]) {
+      const context = await browser.createBrowserContext();  // a first start each time
+      const page = await context.newPage();
+      await page.setUserAgent(profiles.phone.userAgent);
+      await page.setViewport(profiles.phone.viewport);
+      await start(page, site.url + query);
+      await settle(page);
+      expect(await exists(page, "Terms_And_Conditions_Window"), `the terms${query}`);
+      const decoded = (await page.evaluate(() => window.ampacity.stats())).decoded;
+      expect(query ? decoded.browser === 0 && decoded.libpng >= 3 : decoded.browser >= 3 && decoded.libpng === 0,
+             `decoded${query}: ${JSON.stringify(decoded)}`);
+      pictures.push(await canvasDigest(page));
+      await context.close();
+    }
+    expectEqual(pictures[0], pictures[1], "the canvas decoded by the browser against libpng");
+  });
+});
+
 // The settings file as IndexedDB holds it (the documents folder's record), parsed; null when
 // there is none.
 async function storedSettings(page) {

@@ -26,6 +26,8 @@ std::unique_ptr<App_Session> App_Session::create(const Session_Options& options,
   backend_options.resources_dir = options.resources_dir;
   backend_options.window_title = options.identity.window_title;
   backend_options.console = s->console_.get();
+  backend_options.image_decoder = options.image_decoder;
+  backend_options.task_runner = options.task_runner;
   s->backend_ = sdl::Sdl_Backend::create(backend_options, error);
   if (!s->backend_) return nullptr;
 

@@ -72,6 +72,10 @@ struct Session_Options {
   // Recording: console lines are kept and also written here when set. Desktop: written here
   // (stdout when null).
   std::ostream* console_stream = nullptr;
+  // The render module's image decoder and task runner in place of the backend's own, when
+  // set (the web page's); both outlive the session.
+  render::Image_Decoder* image_decoder = nullptr;
+  render::Task_Runner* task_runner = nullptr;
 };
 
 class App_Session : public Driver_Adapter {

@@ -53,11 +53,11 @@ struct Sdl_Backend::Impl {
   std::unique_ptr<Font_Cache> fonts;
   std::unique_ptr<Sdl_Text_Rasteriser> text;
   std::unique_ptr<render::Device_Metrics> metrics;
-  Sdl_Image_Decoder decoder;
+  Sdl_Image_Decoder own_decoder;
 #ifdef __EMSCRIPTEN__
-  render::Inline_Task_Runner tasks;  // a web page's module has no threads
+  render::Inline_Task_Runner own_tasks;  // a web page's module has no threads
 #else
-  Thread_Task_Runner tasks;
+  Thread_Task_Runner own_tasks;
 #endif
   std::unique_ptr<render::Painter> painter;
 
@@ -279,8 +279,10 @@ std::unique_ptr<Sdl_Backend> Sdl_Backend::create(const Backend_Options& options,
   impl->fonts = std::make_unique<Font_Cache>(options.resources_dir, impl->log);
   impl->text = std::make_unique<Sdl_Text_Rasteriser>(*impl->fonts);
   impl->metrics = std::make_unique<render::Device_Metrics>(*impl->text, impl->geometry.scale);
+  render::Image_Decoder& decoder = options.image_decoder ? *options.image_decoder : impl->own_decoder;
+  render::Task_Runner& tasks = options.task_runner ? *options.task_runner : impl->own_tasks;
   impl->painter = std::make_unique<render::Painter>(impl->frame_pixels, impl->geometry, options.resources_dir, *impl->text,
-                                                    *impl->metrics, impl->decoder, impl->tasks, impl->log);
+                                                    *impl->metrics, decoder, tasks, impl->log);
   return std::unique_ptr<Sdl_Backend>(new Sdl_Backend(std::move(impl)));
 }
 

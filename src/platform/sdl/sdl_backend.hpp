@@ -21,6 +21,11 @@
 #include "platform/stage.hpp"
 #include "platform/text_layout.hpp"
 
+namespace platform::render {
+class Image_Decoder;
+class Task_Runner;
+}  // namespace platform::render
+
 namespace platform::sdl {
 
 struct Backend_Options {
@@ -30,6 +35,10 @@ struct Backend_Options {
   std::string resources_dir;
   std::string window_title;
   platform::Console* console = nullptr;  // where font and image trouble is reported (stderr if null)
+  // The render module's image decoder and task runner in place of the backend's own (libpng
+  // and SDL_image; a thread per task, none in a web page), when set. Both outlive the backend.
+  render::Image_Decoder* image_decoder = nullptr;
+  render::Task_Runner* task_runner = nullptr;
 };
 
 class Sdl_Backend {

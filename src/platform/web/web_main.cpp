@@ -4,6 +4,8 @@
 // the page calls in with.
 #include <emscripten.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -12,8 +14,10 @@
 #include "Start_Up.hpp"
 #include "platform/driver.hpp"
 #include "platform/host/app_session.hpp"
+#include "platform/web/web_images.hpp"
 #include "platform/web/web_loop.hpp"
 #include "platform/web/web_services.hpp"
+#include "platform/web/web_tasks.hpp"
 
 namespace {
 
@@ -24,6 +28,7 @@ EM_JS(int, page_virtual_clock, (), { return Module.ampacityPage.virtualClock() ?
 EM_JS(void, page_started, (), { Module.ampacityPage.started(); });
 EM_JS(void, page_failed, (const char* reason), { Module.ampacityPage.failed(UTF8ToString(reason)); });
 EM_JS(void, page_documents_written, (), { Module.ampacityPage.documentsWritten(); });
+EM_JS(void, page_request_idle, (), { Module.ampacityPage.requestIdle(); });
 // clang-format on
 
 // Where the page keeps what it bundles and what it persists.
@@ -31,6 +36,10 @@ constexpr const char* resources_dir = "/resources";
 constexpr const char* documents_dir = "/documents";
 
 struct Page {
+  // The render module's decoder and task runner: made before the session, which uses them,
+  // and gone after it.
+  platform::web::Page_Image_Decoder images;
+  platform::web::Idle_Task_Runner tasks{page_request_idle};
   std::unique_ptr<platform::App_Session> session;
   std::unique_ptr<platform::web::Web_Loop> loop;
   std::unique_ptr<platform::Driver> driver;
@@ -111,6 +120,57 @@ EMSCRIPTEN_KEEPALIVE const char* ampacity_geometry() {
   return page->answer.c_str();
 }
 
+// The page is idle: the render module's work put off until then (one piece a call).
+EMSCRIPTEN_KEEPALIVE void ampacity_idle() {
+  if (page) page->tasks.run_one();
+}
+
+// The page's pixels of an image file against libpng's, as the raster draws them, as JSON
+// (valid until the next call): {"width","height","differing","worst","worst_opaque"}, or
+// {"error"} when the page holds none or libpng cannot read it. The page then holds them no
+// longer.
+EMSCRIPTEN_KEEPALIVE const char* ampacity_compare_decoded(const char* path) {
+  if (!page || path == nullptr) return "{\"error\":\"the app has not started\"}";
+  std::string error;
+  const platform::raster::Pixmap browser = platform::web::Page_Image_Decoder::take_from_page(path);
+  const platform::raster::Pixmap libpng = page->images.decode_with_libpng(path, error);
+  nlohmann::json answer;
+  if (!browser) {
+    answer = {{"error", "the page holds no pixels of it"}};
+  } else if (!libpng) {
+    answer = {{"error", "libpng: " + error}};
+  } else if (browser.width() != libpng.width() || browser.height() != libpng.height()) {
+    answer = {{"error", "sizes differ"}};
+  } else {
+    long long differing = 0;
+    int worst = 0, worst_opaque = 0;
+    for (int y = 0; y < libpng.height(); ++y) {
+      const std::uint32_t* a = browser.row(y);
+      const std::uint32_t* b = libpng.row(y);
+      for (int x = 0; x < libpng.width(); ++x) {
+        if (a[x] == b[x]) continue;
+        ++differing;
+        for (int shift = 0; shift < 32; shift += 8) {
+          const int d = std::abs(static_cast<int>((a[x] >> shift) & 0xFFu) - static_cast<int>((b[x] >> shift) & 0xFFu));
+          worst = std::max(worst, d);
+          if ((b[x] >> 24) == 0xFFu) worst_opaque = std::max(worst_opaque, d);
+        }
+      }
+    }
+    answer = {{"width", libpng.width()}, {"height", libpng.height()}, {"differing", differing},
+              {"worst", worst}, {"worst_opaque", worst_opaque}};
+  }
+  page->answer = answer.dump();
+  return page->answer.c_str();
+}
+
+// How the images drawn so far were decoded: {"browser","libpng"} (valid until the next call).
+EMSCRIPTEN_KEEPALIVE const char* ampacity_decoded() {
+  if (!page) return "{}";
+  page->answer = nlohmann::json{{"browser", page->images.from_page()}, {"libpng", page->images.decoded_here()}}.dump();
+  return page->answer.c_str();
+}
+
 // The exit request was carried out by the page: nothing more is drawn.
 EMSCRIPTEN_KEEPALIVE void ampacity_stop() {
   if (page) page->loop->stop();
@@ -143,13 +203,16 @@ int main() {
     return native;
   };
 
+  auto made = std::make_unique<Page>();
+  options.image_decoder = &made->images;
+  options.task_runner = &made->tasks;
   std::string error;
   auto session = platform::App_Session::create(options, Build_App, &error);
   if (!session) {
     page_failed(("cannot start: " + error).c_str());
     return 1;
   }
-  page = new Page;
+  page = made.release();
   page->session = std::move(session);
   page->driver = std::make_unique<platform::Driver>(*page->session);
   page->loop = std::make_unique<platform::web::Web_Loop>(page->session->stage(), page->session->backend(), virtual_clock);
