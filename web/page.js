@@ -23,6 +23,27 @@
   canvas.width = Math.max(16, Math.round(box.width * ratio));
   canvas.height = Math.max(16, Math.round(box.height * ratio));
 
+  // Over the canvas, when the app lays plain shadings over a still screen (a modal window's,
+  // the keypad's): for each, an element whose opacity the browser composes, and above it a
+  // canvas of what lies over that shading. Made when first used; none takes input.
+  const levels = [];  // [{shade, canvas, context}]
+  function level(n) {
+    while (levels.length < n) {
+      const shade = document.createElement("div");
+      const over = document.createElement("canvas");
+      for (const layer of [shade, over]) {
+        layer.style.cssText = "position:absolute;left:0;top:0;width:100%;height:100%;pointer-events:none;visibility:hidden";
+      }
+      shade.style.willChange = "opacity";
+      over.className = "over";
+      over.width = canvas.width;
+      over.height = canvas.height;
+      (levels.length ? levels[levels.length - 1].canvas : canvas).after(shade, over);
+      levels.push({ shade, canvas: over, context: over.getContext("2d"), colour: "", alpha: -1, shown: false });
+    }
+    return levels[n - 1];
+  }
+
   const documentsDir = "/documents";
   let started = false;
   let exited = false;
@@ -299,6 +320,10 @@
     removeWebView();
     persist();
     canvas.style.visibility = "hidden";
+    for (const l of levels) {
+      l.shade.style.visibility = l.canvas.style.visibility = "hidden";
+      l.shown = false;
+    }
     status.textContent = "Conductor Ampacity has ended. Reload the page to start it again.";
     status.style.display = "flex";
     window.close();
@@ -387,9 +412,25 @@
       clearTimeout(timerHandle);
       timerHandle = 0;
     },
-    putPixels: (pointer, x, y, w, h) => {
+    // Layer 0 is the canvas, 1 and up the levels' canvases.
+    putPixels: (pointer, x, y, w, h, layer) => {
       const pixels = new Uint8ClampedArray(Module.HEAPU8.buffer, pointer, w * h * 4);
-      context.putImageData(new ImageData(pixels, w, h), x, y);
+      (layer ? level(layer).context : context).putImageData(new ImageData(pixels, w, h), x, y);
+    },
+    // Only what differs from the level's last shading is set (a fade changes the opacity).
+    setShade: (n, r, g, b, alpha) => {
+      const l = level(n);
+      const colour = `rgb(${r}, ${g}, ${b})`;
+      if (l.colour !== colour) l.shade.style.backgroundColor = l.colour = colour;
+      if (l.alpha !== alpha) l.shade.style.opacity = String(l.alpha = alpha);
+      if (!l.shown) l.shade.style.visibility = l.canvas.style.visibility = "visible";
+      l.shown = true;
+    },
+    clearLevel: (n) => {
+      const l = level(n);
+      l.context.clearRect(0, 0, l.canvas.width, l.canvas.height);
+      l.shade.style.visibility = l.canvas.style.visibility = "hidden";
+      l.shown = false;
     },
     showWebView: showWebView,
     removeWebView: removeWebView,

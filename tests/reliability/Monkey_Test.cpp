@@ -104,16 +104,27 @@ constexpr long Drawn_Events_Per_Screen = 100;
 constexpr long Drawn_Events_Per_Screen = 400;
 #endif
 
+// Then the same events again with the frames left to layers, as for the web page, which
+// composes a still screen, its translucent shadings and what lies above each itself: each
+// level's image is also compared with its items drawn whole.
 TEST_P(Drawn_Monkey_Run, RedrawnFramesEqualWholeFrames) {
   const Screen& screen = GetParam();
-  setenv("AMPACITY_CHECK_REDRAWS", "1", 1);
   Monkey_Options options = Options("AMPACITY_DRAWN_MONKEY_EVENTS", Drawn_Events_Per_Screen);
   options.Draw_Frames = true;
-  const Monkey_Result result = Run_Monkey(options);
-  unsetenv("AMPACITY_CHECK_REDRAWS");
-  std::cout << "drawn monkey seed " << options.Seed << " on " << screen.Label << ": " << result.Events_Run
-            << " events\n";
-  if (!result.Ok) FAIL() << result.Failure;
+  long events = 0;
+  std::string failure;
+  for (const char* check : {"1", "layers"}) {
+    setenv("AMPACITY_CHECK_REDRAWS", check, 1);
+    const Monkey_Result result = Run_Monkey(options);
+    unsetenv("AMPACITY_CHECK_REDRAWS");
+    events += result.Events_Run;
+    if (!result.Ok) {
+      failure = result.Failure + " (AMPACITY_CHECK_REDRAWS=" + check + ")";
+      break;
+    }
+  }
+  std::cout << "drawn monkey seed " << options.Seed << " on " << screen.Label << ": " << events << " events\n";
+  if (!failure.empty()) FAIL() << failure;
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, Drawn_Monkey_Run,

@@ -183,3 +183,28 @@ export async function enter(page, selector, digits) {
   await tapWidget(page, "Button_OK");
   await until("the input to close", async () => !(await exists(page, "Input_Window")));
 }
+
+// Runs `body(data, width, height)` in the page on the RGBA pixels the page shows: its canvas
+// with the levels the app lays over it (each a shading element's colour at its opacity, then
+// that level's canvas), composed as the browser composes them.
+export async function shownPixels(page, body, arg) {
+  return page.evaluate((source, a) => {
+    const screen = document.getElementById("screen");
+    const scratch = document.createElement("canvas");
+    scratch.width = screen.width;
+    scratch.height = screen.height;
+    const g = scratch.getContext("2d");
+    g.drawImage(screen, 0, 0);
+    for (const over of document.querySelectorAll("#app > canvas.over")) {
+      if (over.style.visibility !== "visible") continue;
+      const shade = over.previousElementSibling;
+      g.globalAlpha = Number(shade.style.opacity);
+      g.fillStyle = shade.style.backgroundColor;
+      g.fillRect(0, 0, scratch.width, scratch.height);
+      g.globalAlpha = 1;
+      g.drawImage(over, 0, 0);
+    }
+    const data = g.getImageData(0, 0, scratch.width, scratch.height).data;
+    return (0, eval)(`(${source})`)(data, scratch.width, scratch.height, a);
+  }, body.toString(), arg);
+}

@@ -10,7 +10,7 @@ import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 
 import { acceptTerms, caption, choose, drive, driveOk, enter, exists, expect, expectEqual, findText, openCalculator,
-         rowsOf, settle, sleep, start, state, tapText, tapWidget, until, widget } from "./app.mjs";
+         rowsOf, settle, shownPixels, sleep, start, state, tapText, tapWidget, until, widget } from "./app.mjs";
 import { launch, openPage, profiles } from "./browser.mjs";
 import { serve } from "./serve.mjs";
 
@@ -44,33 +44,33 @@ async function persisted(page) {
     page.evaluate(() => !window.ampacity.persisting() && window.ampacity.stats().persisted > 0));
 }
 
-// Strongly red and strongly blue pixels of the canvas within a box of content units.
+// Strongly red and strongly blue pixels that the page shows within a box of content units.
 async function redAndBlue(page, box) {
   const geometry = await page.evaluate(() => window.ampacity.geometry());
   const area = {
     x: Math.round(geometry.offset_x + box.x * geometry.scale), y: Math.round(geometry.offset_y + box.y * geometry.scale),
     w: Math.round(box.w * geometry.scale), h: Math.round(box.h * geometry.scale),
   };
-  return page.evaluate((a) => {
-    const data = document.getElementById("screen").getContext("2d").getImageData(a.x, a.y, a.w, a.h).data;
+  return shownPixels(page, (data, width, height, a) => {
     let red = 0, blue = 0;
-    for (let i = 0; i < data.length; i += 4) {
-      if (data[i] > 180 && data[i + 1] < 90 && data[i + 2] < 90) red++;
-      if (data[i + 2] > 180 && data[i + 1] < 90 && data[i] < 90) blue++;
+    for (let y = a.y; y < a.y + a.h; y++) {
+      for (let x = a.x; x < a.x + a.w; x++) {
+        const i = (y * width + x) * 4;
+        if (data[i] > 180 && data[i + 1] < 90 && data[i + 2] < 90) red++;
+        if (data[i + 2] > 180 && data[i + 1] < 90 && data[i] < 90) blue++;
+      }
     }
     return { red, blue };
   }, area);
 }
 
-// How much of the canvas is drawn: distinct colours in a grid of samples.
+// How much of what the page shows is drawn: distinct colours in a grid of samples.
 async function canvasColours(page) {
-  return page.evaluate(() => {
-    const canvas = document.getElementById("screen");
-    const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+  return shownPixels(page, (data, width, height) => {
     const seen = new Set();
-    for (let y = 0; y < canvas.height; y += 37) {
-      for (let x = 0; x < canvas.width; x += 37) {
-        const i = (y * canvas.width + x) * 4;
+    for (let y = 0; y < height; y += 37) {
+      for (let x = 0; x < width; x += 37) {
+        const i = (y * width + x) * 4;
         seen.add((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]);
       }
     }
@@ -529,6 +529,95 @@ test(`${profiles.phone.name}: the driver answers page scripts; advance only on t
     await driveOk(page, { cmd: "tap", name: "Button_Accept" });
     await driveOk(page, { cmd: "advance", ms: 500 });
     expectEqual((await state(page)).settings.TC_Accepted, true, "accepted through the driver");
+  });
+});
+
+// What the browser composes from the page's layers against the painter's own frame, the frame
+// drawn whole in the module: a shading's opacity and the levels' canvases are blended by the
+// browser in its own arithmetic, within `tolerance` of the painter's on every channel.
+const tolerance = 3;
+
+// Two PNGs (base64) decoded by the browser and compared channel by channel (alpha aside):
+// their sizes, the largest difference and how many channels differ by more than `within`.
+async function comparePngs(page, a, b, within) {
+  return page.evaluate(async (pngs, limit) => {
+    const pixels = await Promise.all(pngs.map(async (b64) => {
+      const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+      const image = await createImageBitmap(new Blob([bytes], { type: "image/png" }));
+      const c = document.createElement("canvas");
+      c.width = image.width;
+      c.height = image.height;
+      const g = c.getContext("2d");
+      g.drawImage(image, 0, 0);
+      return { size: [c.width, c.height], data: g.getImageData(0, 0, c.width, c.height).data };
+    }));
+    const [x, y] = pixels;
+    let worst = 0, over = 0;
+    if (x.data.length === y.data.length) {
+      for (let i = 0; i < x.data.length; i++) {
+        if ((i & 3) === 3) continue;
+        const d = Math.abs(x.data[i] - y.data[i]);
+        if (d > worst) worst = d;
+        if (d > limit) over++;
+      }
+    }
+    return { sizes: [x.size, y.size], worst, over };
+  }, [a, b], within);
+}
+
+// The painter's frame as the driver writes it (a PNG in the page's memory), as base64.
+async function painterFrame(page) {
+  await driveOk(page, { cmd: "screenshot", path: "/tmp/painter.png" });
+  return page.evaluate(() => {
+    // The memory file system's node itself: the file is in place (listed, its bytes whole),
+    // but FS.readFile does not find a file renamed into place.
+    const node = window.Module.FS.lookupPath("/tmp").node.contents["painter.png"];
+    const bytes = node.contents.subarray(0, node.usedBytes);
+    let text = "";
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  });
+}
+
+test(`${profiles.phone.name}: the layers the page composes show the painter's frame within ${tolerance} per channel while the keypad rises`, async () => {
+  await withBrowser({}, async ({ browser, site }) => {
+    const page = await openPage(browser, profiles.phone);
+    await start(page, site.url + "?drive");
+    const step = async (ms) => {
+      await driveOk(page, { cmd: "advance", ms });
+      await settle(page);  // the frame it asked for drawn
+    };
+    await step(1000);
+    await driveOk(page, { cmd: "tap", name: "Button_Accept" });
+    await step(1000);
+    await driveOk(page, { cmd: "tap", text: "Conductor Ampacity" });
+    await step(1500);
+    await driveOk(page, { cmd: "tap", name: "flaIn" });
+    // The input window's shading fades in frame by frame, so that it is a level of its own
+    // when the keypad's comes over it.
+    for (let t = 0; t < 1500; t += 100) await step(100);
+    await driveOk(page, { cmd: "tap", name: "Input_Widget" });
+    let layered = 0;
+    let worst = 0;
+    // Through the panel's rise (400 ms) and the dim layer's fade (700 ms), and at rest.
+    let now = 0;
+    for (const ms of [16, 50, 100, 150, 200, 250, 300, 400, 600, 800]) {
+      await step(ms - now);
+      now = ms;
+      await sleep(50);  // the browser composes the frame
+      const levels = await page.evaluate(() =>
+        [...document.querySelectorAll("#app > canvas.over")].filter((c) => c.style.visibility === "visible").length);
+      if (levels >= 2) layered++;
+      const shown = await page.screenshot({ encoding: "base64" });
+      const c = await comparePngs(page, shown, await painterFrame(page), tolerance);
+      expectEqual(c.sizes[0], c.sizes[1], "the screenshot's size against the frame's");
+      worst = Math.max(worst, c.worst);
+      const differ = c.over;
+      expect(differ === 0, `at ${ms} ms ${differ} channels differ by more than ${tolerance} (worst ${worst})`);
+    }
+    // The shadings were the browser's: the modal window's and the keypad's, each a level.
+    expect(layered >= 8, `only ${layered} of 10 frames were left to the page's levels`);
+    console.log(`      worst difference ${worst} per channel`);
   });
 });
 

@@ -124,6 +124,8 @@ Painter::Painter(raster::Pixmap& frame, const Content_Geometry& geometry, std::s
       texts_(text) {
   const char* check = std::getenv("AMPACITY_CHECK_REDRAWS");
   check_redraws_ = check != nullptr && *check != '\0' && std::strcmp(check, "0") != 0;
+  // "layers": checked as a backend that composes layers would have them (set_layers(true)).
+  if (check_redraws_ && std::strcmp(check, "layers") == 0) layers_on_ = true;
   // The frame's pages are brought in beside the start-up (the first frame then writes into
   // memory in place), and the still layers' image is made once, beside the first frames, with
   // its pages in place: the first window or keypad laid over a screen then only copies the
@@ -146,6 +148,7 @@ Painter::~Painter() {
 void Painter::draw(const Group& root) {
   ++frame_number_;
   stats_ = {};
+  const bool was_layered = layers_.on;
   const long long renders_before = texts_.renders();
   items_.clear();
   const Irect whole = frame_.bounds();
@@ -161,6 +164,10 @@ void Painter::draw(const Group& root) {
 
   std::size_t prefix = 0;
   while (prefix < items_.size() && prefix < last_items_.size() && same_drawing(items_[prefix], last_items_[prefix])) ++prefix;
+  layers_.on = false;
+  layers_.levels.clear();
+  picture_valid_ = true;
+  bool still_changed = false;
   std::vector<Irect> rects;
   if (!frame_valid_) {
     rects = {whole};
@@ -174,6 +181,9 @@ void Painter::draw(const Group& root) {
   // memory, once made, is kept for the next layers (its pages are then in place).
   if (still_valid_ && prefix < still_count_) still_valid_ = false;
   bool frame_is_still = false;  // the frame is the still layers' image as it stands
+  // The backend shows the still layers' image as it stands (the layers went on before, or the
+  // image is the frame it shows).
+  bool base_shown = was_layered && still_valid_;
   if (frame_valid_ && prefix > 0 && !rects.empty()) {
     const double share = 1.0 / static_cast<double>(whole.area());
     if (prefix == last_items_.size() && items_.size() > prefix && (!still_valid_ || still_count_ < prefix)) {
@@ -185,16 +195,20 @@ void Painter::draw(const Group& root) {
         still_valid_ = true;
         still_count_ = prefix;
         still_area_ = whole;
-        if (rects.size() == 1 && rects.front() == whole && shades_whole(items_[prefix], whole)) {
+        const bool shaded_next = shades_whole(items_[prefix], whole) && translucent(items_[prefix]);
+        base_shown = true;
+        still_changed = true;
+        if (shaded_next && ((layers_on_ && make_over_image(0)) || (rects.size() == 1 && rects.front() == whole))) {
           // The whole frame is shaded next: the frame itself becomes the still layers' image
-          // and the other buffer the frame, made from it in the shading's one pass.
+          // and the other buffer the frame, made from it in the shading's one pass (or left to
+          // the backend's layers).
           std::swap(frame_, still_);
         } else {
           raster::copy(still_, frame_, whole);
           frame_is_still = true;
         }
       }
-    } else if (!still_valid_ && prefix == last_prefix_ &&
+    } else if ((!still_valid_ || still_count_ < prefix) && prefix == last_prefix_ &&
                static_cast<double>(area_of(rects)) * share >= rebuilt_still_layer_share && make_still_image()) {
       // The same items have stayed still beneath changing ones for two frames running: draw
       // them once, where the damage is, and start from that image from now on.
@@ -205,9 +219,27 @@ void Painter::draw(const Group& root) {
       still_valid_ = true;
       still_count_ = prefix;
       still_area_ = area;
+      base_shown = false;
+      still_changed = true;
     }
   }
   last_prefix_ = prefix;
+
+  layers_.on = layers_on_ && still_valid_ && still_area_ == whole && still_count_ < items_.size() &&
+               shades_whole(items_[still_count_], whole) && translucent(items_[still_count_]) && make_over_image(0);
+  if (layers_.on) {
+    // The backend lays the shadings and the items above them over the still layers' image.
+    draw_levels(was_layered && !still_changed);
+    damaged_.clear();
+    if (!base_shown) damaged_.push_back(whole);
+    for (const auto& level : layers_.levels) stats_.damage_rects += static_cast<int>(level.over_damaged.size());
+    stats_.used_still_layer = true;
+    frame_valid_ = false;  // the frame is drawn whole again after the layers
+    picture_valid_ = false;
+    if (check_redraws_) check_redraw();
+    finish_frame(renders_before);
+    return;
+  }
 
   std::vector<Irect> base;
   for (const auto& r : rects) {
@@ -237,7 +269,10 @@ void Painter::draw(const Group& root) {
   if (still_valid_ && items_.size() <= still_count_) still_valid_ = false;  // what lay over them is gone
   frame_valid_ = true;
   if (check_redraws_) check_redraw();
+  finish_frame(renders_before);
+}
 
+void Painter::finish_frame(long long renders_before) {
   last_items_.swap(items_);
   stats_.texts_rendered = static_cast<int>(texts_.renders() - renders_before);  // to draw
   render_nearby_texts();
@@ -246,7 +281,85 @@ void Painter::draw(const Group& root) {
   trim_scaled_cache();
 }
 
-std::vector<Irect> Painter::find_damage() const {
+void Painter::draw_levels(bool continued) {
+  const Irect whole = frame_.bounds();
+  // Each translucent shading of the whole frame starts a level, up to the most the backend
+  // takes; further ones are drawn in the top level as its items.
+  std::vector<std::size_t> starts{still_count_};
+  for (std::size_t i = still_count_ + 1; i < items_.size() && starts.size() < most_levels; ++i) {
+    if (shades_whole(items_[i], whole) && translucent(items_[i]) && make_over_image(starts.size())) starts.push_back(i);
+  }
+  layers_.levels.resize(starts.size());
+  for (std::size_t k = 0; k < starts.size(); ++k) {
+    const std::size_t shade = starts[k], end = k + 1 < starts.size() ? starts[k + 1] : items_.size();
+    Over& over = overs_[k];
+    Level& level = layers_.levels[k];
+    level.shade = items_[shade].fill_top;
+    level.shade_alpha = items_[shade].alpha;
+    level.over = &over.pixels;
+    // The level goes on from the last frame when it held the same items' places under the same
+    // shading (a new still image, or another level beneath, starts it again).
+    level.fresh = !continued || k >= last_levels_ || over.shade != shade || over.end != end ||
+                  over.shade_node != items_[shade].node;
+    std::vector<Irect> rects;
+    if (!level.fresh) {
+      rects = find_damage(shade + 1, end);
+    } else {
+      raster::fill(over.pixels, over.drawn, 0);
+      over.drawn = {};
+      for (std::size_t i = shade + 1; i < end; ++i) rects.push_back(items_[i].bounds);
+      rects = merge_damage(std::move(rects), whole);
+    }
+    for (const auto& r : rects) {
+      // Cleared where no opaque item of the level paints.
+      find_occluders(shade + 1, end, r);
+      visible_parts(r, shade + 1, parts_);
+      for (const auto& part : parts_) raster::fill(over.pixels, part, 0);
+      draw_items(over.pixels, shade + 1, end, r);
+      over.drawn = raster::unite(over.drawn, r);
+      stats_.redrawn_pixels += r.area();
+    }
+    level.over_damaged = std::move(rects);
+    over.shade = shade;
+    over.end = end;
+    over.shade_node = items_[shade].node;
+  }
+  last_levels_ = starts.size();
+}
+
+void Painter::draw_picture() {
+  const Irect whole = frame_.bounds();
+  const std::size_t start = still_count_ + 1;
+  const Item& shade = items_[still_count_];
+  std::vector<Irect> base;
+  find_occluders(start, items_.size(), whole);
+  visible_parts(whole, start, base);
+  for (const auto& part : base) raster::copy_shaded(frame_, still_, part, shade.fill_top, shade.alpha);
+  draw_items(frame_, start, items_.size(), whole);
+}
+
+const Pixmap& Painter::picture() {
+  if (!picture_valid_) {
+    items_.swap(last_items_);  // draw_items() draws items_: the last frame's, for now
+    draw_picture();
+    items_.swap(last_items_);
+    picture_valid_ = true;
+  }
+  return frame_;
+}
+
+bool Painter::make_over_image(std::size_t level) {
+  if (overs_.size() <= level) overs_.resize(level + 1);
+  Over& over = overs_[level];
+  if (over.pixels.width() != frame_.width() || over.pixels.height() != frame_.height()) {
+    over.pixels = Pixmap(frame_.width(), frame_.height());
+    over.drawn = {};
+  }
+  return static_cast<bool>(over.pixels);
+}
+
+std::vector<Irect> Painter::find_damage(std::size_t from, std::size_t to) const {
+  const std::size_t new_end = std::min(to, items_.size()), old_end = std::min(to, last_items_.size());
   struct Key {
     const Node* node;
     int line;
@@ -261,7 +374,7 @@ std::vector<Irect> Painter::find_damage() const {
   };
   std::unordered_map<Key, std::size_t, Key_Hash> old_index;
   old_index.reserve(last_items_.size() * 2);
-  for (std::size_t i = 0; i < last_items_.size(); ++i) {
+  for (std::size_t i = from; i < old_end; ++i) {
     const auto& it = last_items_[i];
     old_index.emplace(Key{it.node, it.line, it.kind}, i);
   }
@@ -269,7 +382,8 @@ std::vector<Irect> Painter::find_damage() const {
   std::vector<Irect> out;
   std::size_t latest_old = 0;
   bool any = false;
-  for (const auto& item : items_) {
+  for (std::size_t n = from; n < new_end; ++n) {
+    const Item& item = items_[n];
     const auto found = old_index.find(Key{item.node, item.line, item.kind});
     if (found == old_index.end() || matched[found->second]) {
       out.push_back(item.bounds);
@@ -288,7 +402,7 @@ std::vector<Irect> Painter::find_damage() const {
     latest_old = std::max(latest_old, old);
     any = true;
   }
-  for (std::size_t i = 0; i < last_items_.size(); ++i) {
+  for (std::size_t i = from; i < old_end; ++i) {
     if (!matched[i]) out.push_back(last_items_[i].bounds);
   }
   return merge_damage(std::move(out), frame_.bounds());
@@ -380,6 +494,8 @@ bool Painter::shades_whole(const Item& item, const Irect& area) {
          raster::intersect(item.clip, area) == area;
 }
 
+bool Painter::translucent(const Item& item) { return item.fill_top.a * item.alpha < 1; }
+
 bool Painter::make_still_image() {
   if (still_maker_) {
     still_maker_->wait();
@@ -393,6 +509,25 @@ void Painter::check_redraw() {
   if (check_.width() != frame_.width() || check_.height() != frame_.height()) check_ = Pixmap(frame_.width(), frame_.height());
   Pixmap& whole = check_;
   if (!whole) return;
+  if (layers_.on) {
+    // Each level's items, drawn wholly on clear pixels, are its image as redrawn; the frame
+    // drawn from the still layers is the frame drawn whole (below).
+    for (std::size_t k = 0; k < layers_.levels.size(); ++k) {
+      const Over& over = overs_[k];
+      raster::fill(whole, whole.bounds(), 0);
+      draw_items(whole, over.shade + 1, over.end, whole.bounds(), false);
+      for (int y = 0; y < whole.height(); ++y) {
+        const std::uint32_t* got = over.pixels.row(y);
+        if (std::memcmp(whole.row(y), got, static_cast<std::size_t>(whole.width()) * 4) == 0) continue;
+        int x = 0;
+        while (whole.row(y)[x] == got[x]) ++x;
+        std::fprintf(stderr, "painter: the redrawn layer %zu above a shading differs from a whole one at %d,%d: %08X instead of %08X (frame %llu)\n",
+                     k, x, y, got[x], whole.row(y)[x], static_cast<unsigned long long>(frame_number_));
+        std::abort();
+      }
+    }
+    draw_picture();
+  }
   raster::fill(whole, whole.bounds(), 0xFF000000u);
   draw_items(whole, 0, items_.size(), whole.bounds(), false);  // every item wholly, hidden or not
   for (int y = 0; y < whole.height(); ++y) {

@@ -12,7 +12,9 @@
 //
 // With AMPACITY_CHECK_REDRAWS set (not "0") in the environment, every frame is drawn a second
 // time whole and compared with the partly redrawn one; the first differing pixel aborts the
-// program with the items over it.
+// program with the items over it. Set to "layers", frames are also left to layers as for a
+// backend that composes them (set_layers()), and each level's image is compared with its items
+// drawn whole as well.
 #pragma once
 
 #include <cstdint>
@@ -66,6 +68,32 @@ class Painter {
   // showed needs to show only these.
   const std::vector<raster::Irect>& damaged() const { return damaged_; }
 
+  // Layers a backend composes itself (a web page: canvases and shadings that the browser lays
+  // over each other). With them on, a frame that is the still layers under a plain translucent
+  // shading of the whole frame with items above is not drawn whole: base() is then the still
+  // layers' image (damaged() what changed in it), and layers() gives each shading with the
+  // items above it, up to the next such shading, drawn on clear pixels (premultiplied), and
+  // what changed in them. The frame itself is drawn only when picture() asks for it.
+  void set_layers(bool on) { layers_on_ = on; }
+  struct Level {
+    Color shade;  // the shading's colour, at shade.a · shade_alpha over all that lies beneath
+    float shade_alpha = 0;
+    const raster::Pixmap* over = nullptr;  // the items above it
+    std::vector<raster::Irect> over_damaged;  // what changed in `over` since the last frame
+    bool fresh = false;  // `over` starts clear: what the backend showed of this level goes
+  };
+  struct Layers {
+    bool on = false;  // this frame is base() with the levels over it, in order
+    std::vector<Level> levels;
+  };
+  static constexpr std::size_t most_levels = 3;
+  const Layers& layers() const { return layers_; }
+  // What the backend shows beneath the layers: the frame, or the still layers' image.
+  const raster::Pixmap& base() const { return layers_.on ? still_ : frame_; }
+  // The frame as the last draw() would have drawn it whole (drawn now when that draw() left
+  // it to the layers).
+  const raster::Pixmap& picture();
+
   // What the last draw() did, for benchmarks and tests.
   struct Stats {
     long long redrawn_pixels = 0;  // pixels cleared or restored and drawn again
@@ -116,8 +144,14 @@ class Painter {
   void collect_text(const Text& text, const Xform& x, float alpha, const raster::Irect& clip);
   // Adds an item, its hash completed with its kind, clip and bounds.
   void add(Item item);
-  // The damaged rectangles between the last frame's items and this frame's.
-  std::vector<raster::Irect> find_damage() const;
+  // The damaged rectangles between the last frame's items and this frame's, of items [from,
+  // to) of both (the items before them the same).
+  std::vector<raster::Irect> find_damage(std::size_t from = 0, std::size_t to = SIZE_MAX) const;
+  // A layered frame: the levels from the shading at still_count_ up, each drawn into its own
+  // image; `continued` when the last frame was layered over the same still layers.
+  void draw_levels(bool continued);
+  // The frame drawn from the still layers, shaded, with the items above.
+  void draw_picture();
   // Draws items [from, to) where they meet `area`, leaving out what a later opaque item of the
   // range paints over (unless `hide` is false).
   void draw_items(raster::Pixmap& target, std::size_t from, std::size_t to, const raster::Irect& area, bool hide = true);
@@ -128,8 +162,14 @@ class Painter {
   void draw_item(raster::Pixmap& target, const Item& item, const raster::Irect& clip);
   // Whether the item is a plain shading (one colour, no corners, no outline) over all of `area`.
   static bool shades_whole(const Item& item, const raster::Irect& area);
+  // Whether a plain fill lets what lies beneath show.
+  static bool translucent(const Item& item);
   // The still layers' image, made the frame's size; false when there is no memory for it.
   bool make_still_image();
+  // The image of a level, likewise.
+  bool make_over_image(std::size_t level);
+  // The end of every draw(): the items kept as the frame's, texts rendered ahead, caches trimmed.
+  void finish_frame(long long renders_before);
   void check_redraw();
 
   // A line of text just outside its clip: kept if it is rendered, else rendered ahead
@@ -182,6 +222,17 @@ class Painter {
   bool check_redraws_ = false;    // every partial redraw compared with a whole one
   raster::Pixmap check_;          // the whole one
   std::vector<raster::Irect> damaged_;  // the last draw()'s
+  bool layers_on_ = false;        // the backend composes layered frames
+  Layers layers_;                 // the last draw()'s
+  struct Over {
+    raster::Pixmap pixels;       // the level's items on clear pixels
+    raster::Irect drawn;         // where they may hold pixels
+    std::size_t shade = 0, end = 0;  // the level's items in the last layered frame: [shade, end)
+    const Node* shade_node = nullptr;
+  };
+  std::vector<Over> overs_;
+  std::size_t last_levels_ = 0;   // levels of the last layered frame
+  bool picture_valid_ = true;     // frame_ shows the last draw()'s frame
   Stats stats_;
 };
 

@@ -66,6 +66,7 @@ struct Sdl_Backend::Impl {
   // The frame as a surface. The painter may trade the frame's buffer for another of the same
   // size (see Painter's still layers), so the surface is pointed at the current one first.
   SDL_Surface* frame_surface() {
+    if (painter) painter->picture();  // drawn whole when the last frame was left to layers
     frame->pixels = frame_pixels.data();
     return frame;
   }
@@ -290,7 +291,9 @@ Text_Metrics& Sdl_Backend::metrics() { return *impl_->metrics; }
 const std::string& Sdl_Backend::resources_dir() const { return impl_->options.resources_dir; }
 bool Sdl_Backend::headless() const { return impl_->window == nullptr; }
 std::uint64_t Sdl_Backend::frames_drawn() const { return impl_->frames; }
-const raster::Pixmap& Sdl_Backend::frame() const { return impl_->frame_pixels; }
+const raster::Pixmap& Sdl_Backend::frame() const { return impl_->painter->base(); }
+void Sdl_Backend::compose_layers(bool on) { impl_->painter->set_layers(on); }
+const render::Painter::Layers& Sdl_Backend::layers() const { return impl_->painter->layers(); }
 const std::vector<raster::Irect>& Sdl_Backend::last_damage() const { return impl_->painter->damaged(); }
 
 Sdl_Backend::Redraw Sdl_Backend::last_redraw() const {

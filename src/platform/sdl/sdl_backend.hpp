@@ -16,6 +16,7 @@
 
 #include "platform/geometry.hpp"
 #include "platform/raster.hpp"
+#include "platform/render/painter.hpp"
 #include "platform/services.hpp"
 #include "platform/stage.hpp"
 #include "platform/text_layout.hpp"
@@ -65,9 +66,14 @@ class Sdl_Backend {
   // Writes what the window shows, read back from it, to a PNG (false when headless).
   bool write_window_png(const std::string& path);
   // The frame as last drawn (0xAARRGGBB pixels, device size) and the rectangles of it that the
-  // last drawing changed: what a screen showing it takes again.
+  // last drawing changed: what a screen showing it takes again. With layers composed by the
+  // screen (compose_layers(true)), a frame of still layers under a plain shading with items
+  // above is the still layers' image here, and layers() gives the shading and the items above
+  // (see render::Painter::set_layers); write_png() and frame_pixel() still give the whole frame.
   const raster::Pixmap& frame() const;
   const std::vector<raster::Irect>& last_damage() const;
+  void compose_layers(bool on);
+  const render::Painter::Layers& layers() const;
   // Frames drawn so far.
   std::uint64_t frames_drawn() const;
   // What the last drawing did: the pixels it cleared or restored and drew again, in how many

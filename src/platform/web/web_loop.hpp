@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,9 @@ class Web_Loop {
   void schedule();
   void request_frame();
   void present();
+  // Puts the rectangle of `pixels` on the screen's canvas (layer 0, opaque) or on a level's
+  // canvas (layer k for the k-th level, premultiplied); false when nothing of it lies in them.
+  bool put(const raster::Pixmap& pixels, const raster::Irect& r, int layer);
 
   Stage& stage_;
   sdl::Sdl_Backend& backend_;
@@ -61,7 +65,15 @@ class Web_Loop {
   std::uint64_t presented_ = 0;
   double last_draw_ms_ = 0;
   double last_present_ms_ = 0;
-  std::vector<unsigned char> rgba_;  // one damaged rectangle in the canvas's byte order
+  std::unique_ptr<unsigned char[]> rgba_;  // one damaged rectangle in the canvas's byte order
+  std::size_t rgba_size_ = 0;
+  // The page's levels over its canvas (see Painter::set_layers): each one's shading as shown.
+  struct Shown_Level {
+    int r = 0, g = 0, b = 0;
+    double alpha = 0;
+    bool operator==(const Shown_Level&) const = default;
+  };
+  std::vector<Shown_Level> shown_levels_;
   // Touch state: the one finger the app follows, as the desktop's mouse.
   bool touching_ = false;
   Point touch_start_;

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -369,6 +371,117 @@ TEST_F(Render_Test, AScreenStillBeneathAChangingLayerBecomesAStillLayer) {
     from_still.push_back(p.painter.stats().used_still_layer);
   }
   EXPECT_EQ(from_still, (std::vector<bool>{false, true, true, true}));
+}
+
+// ---- layers the backend composes ----------------------------------------------------------
+
+// What a backend that composes layers keeps on screen, brought up to date from each draw()
+// only through what the painter reports (base() and damaged(), each level's image and
+// damage), as the web page's canvases are: the screen, and each level's canvas.
+struct Shown_Layers {
+  Pixmap screen;
+  std::vector<Pixmap> levels;
+
+  void take(Painter& painter) {
+    const Pixmap& base = painter.base();
+    if (!screen) screen = Pixmap(base.width(), base.height());
+    for (const auto& r : painter.damaged()) raster::copy(screen, base, r);
+    const auto& layers = painter.layers();
+    const std::size_t n = layers.on ? layers.levels.size() : 0;
+    levels.resize(n);
+    for (std::size_t k = 0; k < n; ++k) {
+      const auto& level = layers.levels[k];
+      if (!levels[k] || level.fresh) levels[k] = Pixmap(base.width(), base.height());  // cleared
+      for (const auto& r : level.over_damaged) raster::copy(levels[k], *level.over, r);
+      EXPECT_EQ(first_difference(levels[k], *level.over), "") << "level " << k << " as shown against the painter's";
+    }
+  }
+
+  // The screen with each level's shading and image over it, blended by the raster as a
+  // browser blends them in its own arithmetic.
+  Pixmap composed(const Painter& painter) const {
+    Pixmap out = copy_of(screen);
+    for (std::size_t k = 0; k < levels.size(); ++k) {
+      const auto& level = painter.layers().levels[k];
+      raster::copy_shaded(out, out, out.bounds(), level.shade, level.shade_alpha);
+      raster::draw_image(out, levels[k], levels[k].bounds(), levels[k].bounds(), {}, out.bounds());
+    }
+    return out;
+  }
+};
+
+// The largest difference of a colour channel between two frames of one size.
+int channel_distance(const Pixmap& a, const Pixmap& b) {
+  int worst = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      for (int shift = 0; shift < 24; shift += 8) {
+        const int d = static_cast<int>((a.row(y)[x] >> shift) & 0xFF) - static_cast<int>((b.row(y)[x] >> shift) & 0xFF);
+        worst = std::max(worst, std::abs(d));
+      }
+    }
+  }
+  return worst;
+}
+
+// A modal window fading in over the screen, the keypad rising over it, both going again: with
+// the backend composing layers, the window's shading and the keypad's dim layer are each a
+// level, only what changes above a shading is drawn again, the screen beneath is never put
+// again, picture() is the whole frame exactly, and the layers composed show it within 2 per
+// channel (the shading blended over the screen and then the level over that, in place of each
+// item blended over the shaded screen).
+TEST_F(Render_Test, LayersComposedByTheBackendShowTheWholeFrame) {
+  p.painter.set_layers(true);
+  Shown_Layers shown;
+  p.painter.draw(root);
+  shown.take(p.painter);
+  const auto check = [&](const std::string& what, std::size_t levels) {
+    shown.take(p.painter);
+    const Pixmap whole = whole_frame(root);
+    EXPECT_EQ(p.painter.layers().on ? p.painter.layers().levels.size() : 0, levels) << what;
+    EXPECT_LE(channel_distance(shown.composed(p.painter), whole), 2) << what;
+    EXPECT_EQ(first_difference(p.painter.picture(), whole), "") << what;
+  };
+  auto& modal = root.add<Group>();
+  auto& shading = modal.add<Rect>(320, 480);
+  shading.fill = Fill::solid({0, 0, 0, 0.5f});
+  auto& window = modal.add<Rect>(200, 140);
+  window.position = {60, 100};
+  window.fill = Fill::gradient({1, 1, 1, 0.9f}, {0.8f, 0.8f, 0.8f, 1});
+  window.corner_radius = 10;
+  auto& field = modal.add<Text>("30", Text_Style{"", 20});
+  field.position = {80, 120};
+  for (int frame = 0; frame <= 6; ++frame) {
+    modal.alpha = 0.01f + 0.99f * static_cast<float>(frame) / 6;
+    p.painter.draw(root);
+    check("the window fading in, frame " + std::to_string(frame), 1);
+    EXPECT_TRUE(p.painter.damaged().empty()) << "the screen beneath put again, frame " << frame;
+  }
+  auto keypad = platform_test::Keypad_Panel::add_to(root, {0, 0, 320, 480});
+  for (int frame = 0; frame <= 12; ++frame) {
+    keypad.pose(static_cast<float>(frame) / 12, 400, false);
+    p.painter.draw(root);
+    check("the keypad rising, frame " + std::to_string(frame), 2);
+    EXPECT_TRUE(p.painter.damaged().empty()) << frame;
+    const auto& levels = p.painter.layers().levels;
+    ASSERT_EQ(levels.size(), 2u);
+    EXPECT_TRUE(levels[0].over_damaged.empty()) << "the window drawn again beneath the keypad, frame " << frame;
+    if (frame >= 9) {
+      EXPECT_TRUE(levels[1].over_damaged.empty()) << "the keypad at rest drawn again, frame " << frame;
+    }
+  }
+  field.text = "305";  // typed while the keypad is open: beneath its dim layer, above the window's shading
+  p.painter.draw(root);
+  check("the field typed into", 2);
+  EXPECT_FALSE(p.painter.layers().levels[0].over_damaged.empty());
+  root.release(keypad.panel);
+  root.release(keypad.overlay);
+  p.painter.draw(root);
+  check("the keypad gone", 1);
+  root.release(modal);
+  p.painter.draw(root);
+  check("the window gone", 0);
+  EXPECT_FALSE(p.painter.damaged().empty());
 }
 
 // ---- images ---------------------------------------------------------------------------------
