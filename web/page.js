@@ -400,6 +400,22 @@
       Module.HEAPU8.set(entry.pixels, pointer);
       return true;
     },
+    // A rectangle of them, row after row, to the module's memory (the image is kept until
+    // dropDecodedImage): a sprite sheet's pieces without the whole sheet.
+    copyDecodedRect: (path, x, y, w, h, pointer) => {
+      const entry = decoded.get(path);
+      if (!entry || !entry.pixels || x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > entry.width ||
+          y + h > entry.height) return false;
+      const heap = Module.HEAPU8, pixels = entry.pixels, rowBytes = w * 4, stride = entry.width * 4;
+      for (let row = 0; row < h; ++row) {
+        const from = (y + row) * stride + x * 4;
+        heap.set(pixels.subarray(from, from + rowBytes), pointer + row * rowBytes);
+      }
+      return true;
+    },
+    dropDecodedImage: (path) => {
+      decoded.delete(path);
+    },
     setTimer: (ms) => {
       clearTimeout(timerHandle);
       timerHandle = setTimeout(() => {

@@ -3,7 +3,8 @@
 // the page measures them) through the list slide and the keypad rising, on the phone
 // profile at the normal CPU and slowed 4x by Chromium's emulation.
 //
-//   node tests/web/bench.mjs [SITE_DIR] [--runs N] [--first-frame]   (--first-frame: no animations)
+//   node tests/web/bench.mjs [SITE_DIR] [--runs N] [--first-frame] [--second-start]
+//   (--first-frame: no animations; --second-start: also a second start of the installed app)
 import { readFileSync, readdirSync, statSync } from "node:fs";
 import { dirname, join, relative, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -90,6 +91,33 @@ async function firstFrame(browser, site, rate) {
               `the first frame's own drawing ${ms(median(figures.map((f) => f.drawWork[0])))})`);
 }
 
+// A second start of the installed app: the first load of each run installs the service
+// worker and leaves the browser its caches (the files and what the browser keeps of the
+// compiled module), then the page is loaded again from the service worker.
+async function repeatStart(browser, site, rate) {
+  const figures = [];
+  for (let i = 0; i < runs; ++i) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.setUserAgent(profiles.phone.userAgent);
+    await page.setViewport(profiles.phone.viewport);
+    await start(page, site.url, { timeout: 60000 });
+    await until("the service worker to control the page", () =>
+      page.evaluate(() => navigator.serviceWorker && navigator.serviceWorker.controller !== null), { timeout: 30000 });
+    await sleep(3000);  // the browser's caching of the compiled module after the first run
+    await throttled(page, rate);
+    await start(page, site.url, { timeout: 60000 });
+    figures.push(await page.evaluate(() => window.ampacity.stats()));
+    await context.close();
+  }
+  const of = (key) => figures.map((f) => f[key]);
+  console.log(`second start of the installed app (service worker), CPU x${rate}: median ` +
+              `${ms(median(of("firstFrameMs")))}, worst ${ms(Math.max(...of("firstFrameMs")))} (${runs} runs; median ` +
+              `module compiled and files loaded at ${ms(median(of("runtimeMs")))}, app built at ` +
+              `${ms(median(of("startedMs")))}, the first frame's own drawing ` +
+              `${ms(median(figures.map((f) => f.drawWork[0])))})`);
+}
+
 // The frame callbacks' durations from `act` until the app is still again.
 async function frames(page, act) {
   await settle(page);
@@ -144,6 +172,7 @@ const chromium = await launch();
 try {
   for (const rate of [1, 4]) {
     await firstFrame(chromium.browser, site, rate);
+    if (args.includes("--second-start")) await repeatStart(chromium.browser, site, rate);
     if (!args.includes("--first-frame")) await animations(chromium.browser, site, rate);
   }
 } finally {

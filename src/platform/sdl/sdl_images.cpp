@@ -20,6 +20,16 @@ namespace {
 [[noreturn]] void png_quiet_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void png_quiet_warning(png_structp, png_const_charp) {}
 
+// Runs `body(context)` under libpng's error jump: false when libpng reported an error (the
+// body's frames then are left as they are, so it holds nothing that needs destroying). The
+// function that calls setjmp holds no objects and catches nothing: with WebAssembly's own
+// exceptions, setjmp and a function's exception handling cannot share a function.
+bool with_png_errors(png_structp png, void (*body)(void*), void* context) {
+  if (setjmp(png_jmpbuf(png)) != 0) return false;
+  body(context);
+  return true;
+}
+
 // Writes a decoded row into the pixmap, leaving runs of fully transparent black pixels
 // unwritten: the pixmap is zero already, and pages never written take no memory (the empty
 // slots of a sprite sheet then cost nothing). Blocks of 16 pixels with any pixel set are
@@ -50,34 +60,41 @@ template <class Rows>
 bool read_plain_rgba_png(const std::string& path, Rows& rows) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return false;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, png_quiet_error, png_quiet_warning);
-  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  std::vector<std::uint32_t> row;
-  volatile bool ok = false;
-  if (png != nullptr && info != nullptr) {
-    if (setjmp(png_jmpbuf(png)) == 0) {
-      png_init_io(png, file);
+  struct Reading {
+    png_structp png;
+    png_infop info;
+    std::FILE* file;
+    Rows& rows;
+    std::vector<std::uint32_t> row;
+    bool ok = false;
+  } reading{png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, png_quiet_error, png_quiet_warning), nullptr, file,
+            rows, {}};
+  png_structp png = reading.png;
+  png_infop info = reading.info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  const auto read = [](void* context) {
+    Reading& r = *static_cast<Reading*>(context);
+    png_init_io(r.png, r.file);
 #ifdef PNG_IGNORE_ADLER32
-      png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+    png_set_option(r.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
 #endif
-      png_read_info(png, info);
-      const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
-      const bool plain = png_get_bit_depth(png, info) == 8 && png_get_color_type(png, info) == PNG_COLOR_TYPE_RGBA &&
-                         png_get_interlace_type(png, info) == PNG_INTERLACE_NONE &&
-                         png_get_valid(png, info, PNG_INFO_gAMA | PNG_INFO_sRGB | PNG_INFO_iCCP | PNG_INFO_cHRM | PNG_INFO_sBIT) == 0 &&
-                         render::image_size_allowed(w, h);
-      if (plain && rows.start(static_cast<int>(w), static_cast<int>(h))) {
-        png_set_bgr(png);  // ARGB8888 in memory on a little-endian machine
-        row.resize(w);
-        const int last = rows.last_row();
-        for (int y = 0; y <= last; ++y) {
-          png_read_row(png, reinterpret_cast<png_bytep>(row.data()), nullptr);
-          rows.take(y, row.data());
-        }
-        ok = true;
+    png_read_info(r.png, r.info);
+    const png_uint_32 w = png_get_image_width(r.png, r.info), h = png_get_image_height(r.png, r.info);
+    const bool plain = png_get_bit_depth(r.png, r.info) == 8 && png_get_color_type(r.png, r.info) == PNG_COLOR_TYPE_RGBA &&
+                       png_get_interlace_type(r.png, r.info) == PNG_INTERLACE_NONE &&
+                       png_get_valid(r.png, r.info, PNG_INFO_gAMA | PNG_INFO_sRGB | PNG_INFO_iCCP | PNG_INFO_cHRM | PNG_INFO_sBIT) == 0 &&
+                       render::image_size_allowed(w, h);
+    if (plain && r.rows.start(static_cast<int>(w), static_cast<int>(h))) {
+      png_set_bgr(r.png);  // ARGB8888 in memory on a little-endian machine
+      r.row.resize(w);
+      const int last = r.rows.last_row();
+      for (int y = 0; y <= last; ++y) {
+        png_read_row(r.png, reinterpret_cast<png_bytep>(r.row.data()), nullptr);
+        r.rows.take(y, r.row.data());
       }
+      r.ok = true;
     }
-  }
+  };
+  const bool ok = png != nullptr && info != nullptr && with_png_errors(png, read, &reading) && reading.ok;
   png_destroy_read_struct(png != nullptr ? &png : nullptr, info != nullptr ? &info : nullptr, nullptr);
   std::fclose(file);
   return ok;
@@ -166,28 +183,40 @@ Pixmap pixmap_from_surface(SDL_Surface* surface) {
 
 bool write_png(const std::uint32_t* pixels, int width, int height, std::ptrdiff_t pitch, std::FILE* file) {
   if (pixels == nullptr || width <= 0 || height <= 0 || file == nullptr) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_quiet_error, png_quiet_warning);
-  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 4);
-  volatile bool ok = false;
-  if (png != nullptr && info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < height; ++y) {
-      const auto* from = reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const std::uint8_t*>(pixels) + y * pitch);
-      for (int x = 0; x < width; ++x) {
+  struct Writing {
+    png_structp png;
+    png_infop info;
+    const std::uint32_t* pixels;
+    int width, height;
+    std::ptrdiff_t pitch;
+    std::FILE* file;
+    std::vector<std::uint8_t> row;
+    bool ok = false;
+  } writing{png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_quiet_error, png_quiet_warning),
+            nullptr, pixels, width, height, pitch, file, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * 4)};
+  png_structp png = writing.png;
+  png_infop info = writing.info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  const auto write = [](void* context) {
+    Writing& w = *static_cast<Writing*>(context);
+    png_init_io(w.png, w.file);
+    png_set_IHDR(w.png, w.info, static_cast<png_uint_32>(w.width), static_cast<png_uint_32>(w.height), 8,
+                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(w.png, w.info);
+    for (int y = 0; y < w.height; ++y) {
+      const auto* from =
+          reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const std::uint8_t*>(w.pixels) + y * w.pitch);
+      for (int x = 0; x < w.width; ++x) {
         const std::uint32_t p = from[x];
-        std::uint8_t* to = row.data() + static_cast<std::size_t>(x) * 4;
+        std::uint8_t* to = w.row.data() + static_cast<std::size_t>(x) * 4;
         to[0] = static_cast<std::uint8_t>(p >> 16), to[1] = static_cast<std::uint8_t>(p >> 8);
         to[2] = static_cast<std::uint8_t>(p), to[3] = static_cast<std::uint8_t>(p >> 24);
       }
-      png_write_row(png, row.data());
+      png_write_row(w.png, w.row.data());
     }
-    png_write_end(png, nullptr);
-    ok = std::fflush(file) == 0;
-  }
+    png_write_end(w.png, nullptr);
+    w.ok = std::fflush(w.file) == 0;
+  };
+  const bool ok = png != nullptr && info != nullptr && with_png_errors(png, write, &writing) && writing.ok;
   png_destroy_write_struct(png != nullptr ? &png : nullptr, info != nullptr ? &info : nullptr);
   return ok;
 }

@@ -27,6 +27,13 @@ EM_JS(int, page_decoded_size, (const char* path, int* size), {
 EM_JS(int, page_take_decoded, (const char* path, unsigned char* to, int bytes), {
   return Module.ampacityPage.takeDecodedImage(UTF8ToString(path), to, bytes) ? 1 : 0;
 });
+// Copies the rectangle (x, y, w, h) of them to `to`, w * 4 bytes a row, and keeps them; 0
+// when it cannot.
+EM_JS(int, page_copy_decoded_rect, (const char* path, int x, int y, int w, int h, unsigned char* to), {
+  return Module.ampacityPage.copyDecodedRect(UTF8ToString(path), x, y, w, h, to) ? 1 : 0;
+});
+// Lets them go.
+EM_JS(void, page_drop_decoded, (const char* path), { Module.ampacityPage.dropDecodedImage(UTF8ToString(path)); });
 // clang-format on
 
 enum Pixel_Order { bgr_first = 1, opaque = 2 };
@@ -71,6 +78,38 @@ raster::Pixmap Page_Image_Decoder::take_from_page(const std::string& path) {
   }
   for (int y = 0; y < pixels.height(); ++y) to_raster_order(pixels.row(y), pixels.width(), size[2]);
   return pixels;
+}
+
+std::vector<raster::Pixmap> Page_Image_Decoder::decode_parts(const std::string& path,
+                                                              const std::vector<raster::Irect>& parts,
+                                                              std::string& error) {
+  // Only the parts' rectangles come into the module's memory: a sprite sheet's pieces are a
+  // part of the sheet, which is never held whole here.
+  const auto declared = libpng_.probe(path);
+  int size[3] = {0, 0, 0};
+  if (declared && page_decoded_size(path.c_str(), size) != 0) {
+    std::vector<raster::Pixmap> pieces;
+    const raster::Irect whole{0, 0, declared->width, declared->height};
+    if (size[0] == declared->width && size[1] == declared->height) {
+      for (const raster::Irect& part : parts) {
+        if (part.empty() || raster::intersect(part, whole) != part) break;
+        raster::Pixmap piece = raster::Pixmap::for_writing(part.w, part.h);
+        if (!piece || page_copy_decoded_rect(path.c_str(), part.x, part.y, part.w, part.h,
+                                             reinterpret_cast<unsigned char*>(piece.data())) == 0) {
+          break;
+        }
+        for (int y = 0; y < piece.height(); ++y) to_raster_order(piece.row(y), piece.width(), size[2]);
+        pieces.push_back(std::move(piece));
+      }
+    }
+    page_drop_decoded(path.c_str());
+    if (pieces.size() == parts.size()) {
+      ++from_page_;
+      return pieces;
+    }
+  }
+  ++decoded_here_;
+  return libpng_.decode_parts(path, parts, error);
 }
 
 raster::Pixmap Page_Image_Decoder::decode(const std::string& path, std::string& error) {

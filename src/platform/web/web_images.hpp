@@ -13,6 +13,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/render/image_decoder.hpp"
 #include "platform/sdl/sdl_images.hpp"
@@ -23,6 +24,9 @@ class Page_Image_Decoder final : public render::Image_Decoder {
  public:
   std::optional<Size> probe(const std::string& path) override { return libpng_.probe(path); }
   raster::Pixmap decode(const std::string& path, std::string& error) override;
+  // The rectangles of the page's pixels (only those: never the whole image), else libpng's.
+  std::vector<raster::Pixmap> decode_parts(const std::string& path, const std::vector<raster::Irect>& parts,
+                                           std::string& error) override;
 
   // The page's pixels of `path` as the raster draws them, or an empty pixmap when the page
   // holds none (taken: the page then holds them no longer).
