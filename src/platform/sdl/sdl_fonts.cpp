@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -21,6 +23,21 @@ constexpr const char* theme_font_original = "/usr/share/fonts/truetype/roboto/un
 bool file_exists(const std::string& path) {
   std::error_code ec;
   return !path.empty() && std::filesystem::is_regular_file(path, ec);
+}
+
+// The whole file, or nothing when it cannot be read (or is too large to hand to SDL whole).
+std::vector<unsigned char> read_whole(const std::string& path) {
+  std::vector<unsigned char> bytes;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return bytes;
+  unsigned char chunk[16384];
+  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
+    bytes.insert(bytes.end(), chunk, chunk + n);
+    if (bytes.size() > (std::size_t{1} << 30)) break;
+  }
+  if (std::ferror(file) != 0 || bytes.size() > (std::size_t{1} << 30)) bytes.clear();
+  std::fclose(file);
+  return bytes;
 }
 
 }  // namespace
@@ -76,7 +93,15 @@ TTF_Font* Font_Cache::font(const std::string& name, int pixel_size) {
   if (file.empty()) return nullptr;
   const auto key = std::make_pair(file, pixel_size);
   if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-  TTF_Font* f = TTF_OpenFont(file.c_str(), pixel_size);
+  // Every size of a file reads the one copy of it in memory: FreeType's many small reads
+  // and seeks of a glyph's outline are then no calls to the file system (on the web each was
+  // a trip out of the module).
+  auto bytes = file_bytes_.find(file);
+  if (bytes == file_bytes_.end()) bytes = file_bytes_.emplace(file, read_whole(file)).first;
+  TTF_Font* f = bytes->second.empty()
+                    ? TTF_OpenFont(file.c_str(), pixel_size)
+                    : TTF_OpenFontRW(SDL_RWFromConstMem(bytes->second.data(), static_cast<int>(bytes->second.size())), 1,
+                                     pixel_size);
   if (f == nullptr) log_.once("font-open:" + file, "Font cannot be opened: " + file + " (" + TTF_GetError() + ")");
   // Hinting fits outlines to the pixel grid, which only small sizes need; at the sizes of a
   // dense screen it changes nothing one can see and makes a size's glyphs twice as slow to

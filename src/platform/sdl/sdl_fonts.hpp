@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/render/text_rasteriser.hpp"
 #include "platform/render/trouble_log.hpp"
@@ -34,6 +35,7 @@ class Font_Cache {
   render::Trouble_Log& log_;
   std::map<std::string, std::string> files_;
   std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+  std::map<std::string, std::vector<unsigned char>> file_bytes_;  // what the open fonts read, per file
 };
 
 // Runs of text measured and drawn by SDL_ttf (blended, white).
