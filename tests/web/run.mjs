@@ -179,10 +179,16 @@ async function canvasDigest(page) {
   });
 }
 
-test(`${profiles.phone.name}: the first screen is the same picture whether the browser or libpng decoded its images`, async () => {
+test(`${profiles.phone.name}: the first screen, and the screens after it, are the same pictures whether the browser or libpng decoded their images`, async () => {
+  // The sheets' pieces the page hands over at the start are drawn again on the later screens.
+  const screens = [
+    ["the terms", async () => {}],
+    ["the main menu", (page) => acceptTerms(page)],
+    ["the calculator", (page) => openCalculator(page)],
+  ];
   await withBrowser({}, async ({ browser, site }) => {
-    const pictures = [];
-    for (const query of ["", "?decode=libpng"]) {
+    const pictures = { "": [], "?decode=libpng": [] };
+    for (const query of Object.keys(pictures)) {
       const context = await browser.createBrowserContext();  // a first start each time
       const page = await context.newPage();
       await page.setUserAgent(profiles.phone.userAgent);
@@ -193,10 +199,15 @@ test(`${profiles.phone.name}: the first screen is the same picture whether the b
       const decoded = (await page.evaluate(() => window.ampacity.stats())).decoded;
       expect(query ? decoded.browser === 0 && decoded.libpng >= 3 : decoded.browser >= 3 && decoded.libpng === 0,
              `decoded${query}: ${JSON.stringify(decoded)}`);
-      pictures.push(await canvasDigest(page));
+      for (const [, reach] of screens) {
+        await reach(page);
+        await settle(page);
+        pictures[query].push(await canvasDigest(page));
+      }
       await context.close();
     }
-    expectEqual(pictures[0], pictures[1], "the canvas decoded by the browser against libpng");
+    screens.forEach(([name], i) =>
+      expectEqual(pictures[""][i], pictures["?decode=libpng"][i], `${name}: the canvas decoded by the browser against libpng`));
   });
 });
 
