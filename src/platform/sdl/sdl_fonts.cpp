@@ -25,6 +25,7 @@ bool file_exists(const std::string& path) {
   return !path.empty() && std::filesystem::is_regular_file(path, ec);
 }
 
+#ifdef __EMSCRIPTEN__
 // The whole file, or nothing when it cannot be read (or is too large to hand to SDL whole).
 std::vector<unsigned char> read_whole(const std::string& path) {
   std::vector<unsigned char> bytes;
@@ -39,6 +40,7 @@ std::vector<unsigned char> read_whole(const std::string& path) {
   std::fclose(file);
   return bytes;
 }
+#endif
 
 }  // namespace
 
@@ -93,15 +95,20 @@ TTF_Font* Font_Cache::font(const std::string& name, int pixel_size) {
   if (file.empty()) return nullptr;
   const auto key = std::make_pair(file, pixel_size);
   if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-  // Every size of a file reads the one copy of it in memory: FreeType's many small reads
-  // and seeks of a glyph's outline are then no calls to the file system (on the web each was
-  // a trip out of the module).
+  // On the web every size of a file reads the one copy of it in memory: FreeType's many small
+  // reads and seeks of a glyph's outline are then no calls to the file system, each of which
+  // is a trip out of the module there. The desktop reads the file as FreeType asks (the
+  // system's fonts take a megabyte that would stay on the heap).
+#ifdef __EMSCRIPTEN__
   auto bytes = file_bytes_.find(file);
   if (bytes == file_bytes_.end()) bytes = file_bytes_.emplace(file, read_whole(file)).first;
   TTF_Font* f = bytes->second.empty()
                     ? TTF_OpenFont(file.c_str(), pixel_size)
                     : TTF_OpenFontRW(SDL_RWFromConstMem(bytes->second.data(), static_cast<int>(bytes->second.size())), 1,
                                      pixel_size);
+#else
+  TTF_Font* f = TTF_OpenFont(file.c_str(), pixel_size);
+#endif
   if (f == nullptr) log_.once("font-open:" + file, "Font cannot be opened: " + file + " (" + TTF_GetError() + ")");
   // Hinting fits outlines to the pixel grid, which only small sizes need; at the sizes of a
   // dense screen it changes nothing one can see and makes a size's glyphs twice as slow to
