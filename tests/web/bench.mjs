@@ -71,13 +71,19 @@ function decodedAt(figures) {
   return times.length === figures.length ? ms(median(times)) : `${times.length} of ${figures.length} loads`;
 }
 
+// A page of the phone profile in a browser context of its own: no cache, no service worker.
+async function phonePage(browser) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setUserAgent(profiles.phone.userAgent);
+  await page.setViewport(profiles.phone.viewport);
+  return { context, page };
+}
+
 async function firstFrame(browser, site, rate) {
   const figures = [];
   for (let i = 0; i < runs; ++i) {
-    const context = await browser.createBrowserContext();  // no cache, no service worker
-    const page = await context.newPage();
-    await page.setUserAgent(profiles.phone.userAgent);
-    await page.setViewport(profiles.phone.viewport);
+    const { context, page } = await phonePage(browser);
     await throttled(page, rate);
     await start(page, site.url, { timeout: 60000 });
     figures.push(await page.evaluate(() => window.ampacity.stats()));
@@ -97,10 +103,7 @@ async function firstFrame(browser, site, rate) {
 async function repeatStart(browser, site, rate) {
   const figures = [];
   for (let i = 0; i < runs; ++i) {
-    const context = await browser.createBrowserContext();
-    const page = await context.newPage();
-    await page.setUserAgent(profiles.phone.userAgent);
-    await page.setViewport(profiles.phone.viewport);
+    const { context, page } = await phonePage(browser);
     await start(page, site.url, { timeout: 60000 });
     await until("the service worker to control the page", () =>
       page.evaluate(() => navigator.serviceWorker && navigator.serviceWorker.controller !== null), { timeout: 30000 });
@@ -142,10 +145,7 @@ async function animations(browser, site, rate) {
   const slide = [];
   const keypad = [];
   for (let i = 0; i < runs; ++i) {
-    const context = await browser.createBrowserContext();
-    const page = await context.newPage();
-    await page.setUserAgent(profiles.phone.userAgent);
-    await page.setViewport(profiles.phone.viewport);
+    const { context, page } = await phonePage(browser);
     await start(page, site.url, { timeout: 60000 });
     await acceptTerms(page);
     await throttled(page, rate);
