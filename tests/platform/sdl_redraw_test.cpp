@@ -178,7 +178,7 @@ TEST_F(Redraw, OpaqueItemsHideWhatTheyCoverExactlyWhileTheyGrowAndFade) {
   }
 }
 
-// Texts just below the screen (a panel about to slide up) are rendered ahead, at most two a
+// Texts just below the screen (a panel about to slide up) are rendered ahead, at most four a
 // frame, so that the frame that brings them in renders none.
 TEST_F(Redraw, TextsNearTheScreenAreRenderedAheadAFewAFrame) {
   auto& panel = stage->root().add<Group>();
@@ -193,7 +193,7 @@ TEST_F(Redraw, TextsNearTheScreenAreRenderedAheadAFewAFrame) {
   for (int frame = 0; frame < 8; ++frame) {
     panel.position.x += 1;  // something changes, so that frames are drawn
     backend->render(*stage);
-    EXPECT_LE(backend->last_redraw().texts_rendered, 2) << frame;
+    EXPECT_LE(backend->last_redraw().texts_rendered, 4) << frame;
     ahead += backend->last_redraw().texts_rendered;
   }
   EXPECT_EQ(ahead, 10);  // every near label once; the far one not at all

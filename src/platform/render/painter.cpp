@@ -29,9 +29,11 @@ constexpr double still_layer_share = 0.25;
 constexpr double rebuilt_still_layer_share = 0.9;
 // Text lines this share of the frame's height outside their clip are near it: rendered ahead,
 // at most so many a frame, and kept for so many frames (a second of animation) or while they
-// stay near.
+// stay near. Four a frame: the keypad's thirteen captions come near only a few frames before
+// its panel rises into view (at a slowed CPU two or three frames), and what is not rendered
+// ahead by then is rendered in the rise's first frame, its dearest.
 constexpr float nearby_share = 0.25f;
-constexpr std::size_t nearby_texts_per_frame = 2;
+constexpr std::size_t nearby_texts_per_frame = 4;
 constexpr std::size_t most_nearby_texts = 64;
 constexpr std::uint64_t nearby_kept_frames = 60;
 
@@ -297,13 +299,13 @@ void Painter::draw_levels(bool continued) {
     level.shade = items_[shade].fill_top;
     level.shade_alpha = items_[shade].alpha;
     level.over = &over.pixels;
-    // The level goes on from the last frame when it held the same items' places under the same
-    // shading (a new still image, or another level beneath, starts it again).
-    level.fresh = !continued || k >= last_levels_ || over.shade != shade || over.end != end ||
-                  over.shade_node != items_[shade].node;
+    // The level goes on from the last frame under the same shading (a new still image, or
+    // another level beneath, starts it again); items that came into it or left it, such as a
+    // rising panel's keys as they come into the frame, are damage like any other change.
+    level.fresh = !continued || k >= last_levels_ || over.shade != shade || over.shade_node != items_[shade].node;
     std::vector<Irect> rects;
     if (!level.fresh) {
-      rects = find_damage(shade + 1, end);
+      rects = find_damage(shade + 1, end, over.end);
     } else {
       raster::fill(over.pixels, over.drawn, 0);
       over.drawn = {};
@@ -358,8 +360,8 @@ bool Painter::make_over_image(std::size_t level) {
   return static_cast<bool>(over.pixels);
 }
 
-std::vector<Irect> Painter::find_damage(std::size_t from, std::size_t to) const {
-  const std::size_t new_end = std::min(to, items_.size()), old_end = std::min(to, last_items_.size());
+std::vector<Irect> Painter::find_damage(std::size_t from, std::size_t to, std::size_t old_to) const {
+  const std::size_t new_end = std::min(to, items_.size()), old_end = std::min(old_to, last_items_.size());
   struct Key {
     const Node* node;
     int line;

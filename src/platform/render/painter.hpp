@@ -144,9 +144,9 @@ class Painter {
   void collect_text(const Text& text, const Xform& x, float alpha, const raster::Irect& clip);
   // Adds an item, its hash completed with its kind, clip and bounds.
   void add(Item item);
-  // The damaged rectangles between the last frame's items and this frame's, of items [from,
-  // to) of both (the items before them the same).
-  std::vector<raster::Irect> find_damage(std::size_t from = 0, std::size_t to = SIZE_MAX) const;
+  // The damaged rectangles between the last frame's items [from, old_to) and this frame's
+  // [from, to) (the items before them the same).
+  std::vector<raster::Irect> find_damage(std::size_t from = 0, std::size_t to = SIZE_MAX, std::size_t old_to = SIZE_MAX) const;
   // A layered frame: the levels from the shading at still_count_ up, each drawn into its own
   // image; `continued` when the last frame was layered over the same still layers.
   void draw_levels(bool continued);

@@ -484,6 +484,51 @@ TEST_F(Render_Test, LayersComposedByTheBackendShowTheWholeFrame) {
   EXPECT_FALSE(p.painter.damaged().empty());
 }
 
+// The keypad rising from below the screen over a modal window: its keys come into the frame a
+// few at a time, so the number of items above each shading changes from frame to frame. Each
+// level goes on from the frame before all the same (a level started afresh is cleared and drawn
+// whole, and put whole by the backend): what came into it, moved or left is its damage, the
+// window's level beneath is not drawn again, and the levels as the backend keeps them stay the
+// painter's images exactly.
+TEST_F(Render_Test, ItemsComingIntoALevelAreItsDamageNotAFreshStart) {
+  p.painter.set_layers(true);
+  Shown_Layers shown;
+  p.painter.draw(root);
+  shown.take(p.painter);
+  auto& modal = root.add<Group>();
+  auto& shading = modal.add<Rect>(320, 480);
+  shading.fill = Fill::solid({0, 0, 0, 0.5f});
+  auto& window = modal.add<Rect>(200, 140);
+  window.position = {60, 100};
+  window.fill = Fill::solid({1, 1, 1, 1});
+  p.painter.draw(root);
+  shown.take(p.painter);
+  auto keypad = platform_test::Keypad_Panel::add_to(root, {0, 0, 320, 480});
+  for (int frame = 0; frame <= 12; ++frame) {
+    keypad.pose(static_cast<float>(frame) / 12, 700, false);
+    p.painter.draw(root);
+    shown.take(p.painter);
+    const std::string what = "frame " + std::to_string(frame);
+    const auto& layers = p.painter.layers();
+    ASSERT_TRUE(layers.on) << what;
+    ASSERT_EQ(layers.levels.size(), 2u) << what;
+    EXPECT_FALSE(layers.levels[0].fresh) << what;
+    EXPECT_TRUE(layers.levels[0].over_damaged.empty()) << "the window drawn again, " << what;
+    EXPECT_EQ(layers.levels[1].fresh, frame == 0) << what;
+    const Pixmap whole = whole_frame(root);
+    EXPECT_LE(channel_distance(shown.composed(p.painter), whole), 2) << what;
+    EXPECT_EQ(first_difference(p.painter.picture(), whole), "") << what;
+    // The panel below the frame for five frames (nothing above the dim layer), coming into it a
+    // few keys at a time in the next three (the keys at its foot still below), then at rest.
+    EXPECT_EQ(!layers.levels[1].over_damaged.empty(), frame >= 5 && frame <= 8) << what;
+  }
+  root.release(keypad.panel);
+  p.painter.draw(root);
+  shown.take(p.painter);
+  EXPECT_FALSE(p.painter.layers().levels[1].fresh) << "the panel gone at once";
+  EXPECT_LE(channel_distance(shown.composed(p.painter), whole_frame(root)), 2);
+}
+
 // ---- images ---------------------------------------------------------------------------------
 
 // Images are decoded on the task runner, each file once however many items show it, and the
@@ -703,7 +748,7 @@ TEST_F(Render_Test, AnImageDrawnFromItsKeptScaledPieceIsLetGoOfAndReadAgainWhenN
 
 // ---- texts ----------------------------------------------------------------------------------
 
-// Texts just below the screen (a panel about to slide up) are rendered ahead, at most two a
+// Texts just below the screen (a panel about to slide up) are rendered ahead, at most four a
 // frame, so that the frame that brings them in renders none; one far below is never rendered.
 TEST_F(Render_Test, TextsNearTheScreenAreRenderedAheadAFewAFrame) {
   p.painter.draw(root);
@@ -719,7 +764,7 @@ TEST_F(Render_Test, TextsNearTheScreenAreRenderedAheadAFewAFrame) {
   for (int frame = 0; frame < 8; ++frame) {
     panel.position.x += 1;
     p.painter.draw(root);
-    EXPECT_LE(p.painter.stats().texts_rendered, 2) << frame;
+    EXPECT_LE(p.painter.stats().texts_rendered, 4) << frame;
     ahead += p.painter.stats().texts_rendered;
   }
   EXPECT_EQ(ahead, 10);
