@@ -73,8 +73,9 @@ long long area_of(const std::vector<Irect>& rects) {
   return a;
 }
 
-// Merges damaged rectangles: overlapping ones always, then the pair that wastes least while
-// there are too many.
+// Merges damaged rectangles: overlapping ones and ones that make a rectangle together (side by
+// side along a whole edge: nothing wasted, one put fewer for a backend) always, then the pair
+// that wastes least while there are too many.
 std::vector<Irect> merge_damage(std::vector<Irect> rects, const Irect& frame) {
   std::vector<Irect> out;
   for (const auto& r : rects) {
@@ -93,8 +94,8 @@ std::vector<Irect> merge_damage(std::vector<Irect> rects, const Irect& frame) {
     bool overlap = false;
     for (std::size_t i = 0; i < out.size() && !overlap; ++i) {
       for (std::size_t j = i + 1; j < out.size() && !overlap; ++j) {
-        overlap = !raster::intersect(out[i], out[j]).empty();
         const long long waste = raster::unite(out[i], out[j]).area() - out[i].area() - out[j].area();
+        overlap = waste == 0 || !raster::intersect(out[i], out[j]).empty();
         if (overlap || best < 0 || waste < best) bi = i, bj = j, best = waste;
       }
     }
