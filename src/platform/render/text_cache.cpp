@@ -1,7 +1,6 @@
 #include "platform/render/text_cache.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <string_view>
 #include <utility>
 
@@ -44,10 +43,12 @@ std::string Text_Cache::key(const std::string& font, int pixel_size, const std::
   key += '\x1f';
   key += std::to_string(pixel_size);
   if (color.kind == Fill::Kind::gradient) {
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "\x1f%.3f,%.3f,%.3f,%.3f/%.3f,%.3f,%.3f,%.3f", color.top.r, color.top.g,
-                  color.top.b, color.top.a, color.bottom.r, color.bottom.g, color.bottom.b, color.bottom.a);
-    key += buf;
+    // The colours' own bits, a fixed length after a marker: looked up every frame for every
+    // gradient text, so no number formatting (slow in the web build's C library).
+    const float channels[] = {color.top.r,    color.top.g,    color.top.b,    color.top.a,
+                              color.bottom.r, color.bottom.g, color.bottom.b, color.bottom.a};
+    key += "\x1fg";
+    key.append(reinterpret_cast<const char*>(channels), sizeof channels);
   }
   key += '\x1f';
   key += text;

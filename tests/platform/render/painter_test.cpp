@@ -150,7 +150,7 @@ class Render_Test : public testing::Test {
     auto& label = root.add<Text>("Ampacity", Text_Style{"", 14, Fill::solid({0, 0, 0, 1}), Align::left});
     label.name = "label";
     label.position = {200, 400};
-    auto& shaded = root.add<Text>("Conductor", Text_Style{"Theme", 28, Fill::gradient({0, 0.4f, 0.8f, 1}, {0, 0, 0.2f, 1}),
+    auto& shaded = root.add<Text>("Conductor", Text_Style{"Theme", 28, Fill::gradient({0, 0.5f, 0.8f, 1}, {0, 0, 0.2f, 1}),
                                                           Align::center});
     shaded.name = "shaded";
     shaded.position = {0, 230};
@@ -265,6 +265,11 @@ INSTANTIATE_TEST_SUITE_P(
         Change{"a text changed", [](Group& r) { static_cast<Text&>(named(r, "label")).text = "Ampere"; }, 2000},
         Change{"a text's colour", [](Group& r) { static_cast<Text&>(named(r, "label")).style.color = Fill::solid({1, 0, 0, 1}); }, 2000},
         Change{"a gradient text moved", [](Group& r) { named(r, "shaded").position.y += 1; }, 320 * 40},
+        Change{"a gradient text's colour changed by less than a thousandth",  // 0.5 is byte 128, 0.4996 is 127
+               [](Group& r) {
+                 static_cast<Text&>(named(r, "shaded")).style.color = Fill::gradient({0, 0.4996f, 0.8f, 1}, {0, 0, 0.2f, 1});
+               },
+               320 * 40},
         Change{"a text box's text", [](Group& r) { static_cast<Text&>(named(r, "box")).text = "Short"; }, 150 * 70},
         Change{"a clip put on the whole tree", [](Group& r) { r.clip = Box{0, 0, 100, 100}; }, 320 * 480},
         Change{"a translucent layer laid over everything",
