@@ -157,10 +157,6 @@
     return decoder;
   }
 
-  // The worker starts with the page: its own start-up (a script engine of its own, its
-  // script) is over by the time the module's files are in, where it took 30 to 70 ms after.
-  startDecoder();
-
   // Decodes these files of the module's file system, largest first; resolves once each is
   // answered. `canvasOnly`: through the canvas even where the browser has an image decoder.
   function decodeFiles(paths, canvasOnly = false) {
