@@ -66,16 +66,20 @@
     timers: 0,
     persisted: 0,        // copies of the documents folder to IndexedDB completed
     imagesDecodedMs: null,  // the browser's decoding of the screen's images answered
+    shownDecodedMs: null,   // of those the app's first screen holds
   };
 
   // The images of the screen's density, decoded by the browser in a worker as soon as the
   // module's files are in its file system, beside the module's compilation and the app's
   // start-up; the module takes their pixels (straight RGBA) in place of decoding the files
   // itself (platform/web/web_images.hpp). The first frame waits for them, for at most
-  // `decodeWait` ms; what is not there by then the module decodes itself.
+  // `decodeWait` ms; what is not there by then the module decodes itself. It waits only for
+  // the images the app's screen holds when it has started (another language's logo, the
+  // calculator's, come in after it).
   const decodeWait = 3000;
   const decoded = new Map();  // file system path -> {width, height, pixels, atStart} or {error}
   const decoding = new Map(); // path -> the resolve of its promise
+  const answered = new Map(); // path -> the promise of its answer (decoded or not)
   let decoder = null;  // the worker
   let decodingStarted = false;
 
@@ -165,10 +169,14 @@
       } catch (error) {}  // not there: the module says so when it looks for it
     }
     files.sort((a, b) => b.bytes.length - a.bytes.length);
-    return Promise.all(files.map(({ path, bytes }) => new Promise((resolve) => {
-      decoding.set(path, resolve);
-      worker.postMessage({ path, bytes, canvasOnly }, [bytes.buffer]);
-    })));
+    return Promise.all(files.map(({ path, bytes }) => {
+      const answer = new Promise((resolve) => {
+        decoding.set(path, resolve);
+        worker.postMessage({ path, bytes, canvasOnly }, [bytes.buffer]);
+      });
+      answered.set(path, answer);
+      return answer;
+    }));
   }
 
   // The PNGs of the resource folder the app draws at the canvas's density: of each image the
@@ -192,7 +200,7 @@
       .filter((path) => path);
   }
 
-  let imagesDecoded = Promise.resolve();
+  let decodeDeadline = Promise.resolve();
   function decodeScreenImages() {
     if (decodingStarted || !browserDecodes) return;
     let paths;
@@ -204,8 +212,24 @@
     }
     if (paths.length === 0) return;
     decodingStarted = true;
-    const all = decodeFiles(paths).then(() => { stats.imagesDecodedMs = performance.now(); });
-    imagesDecoded = Promise.race([all, new Promise((resolve) => setTimeout(resolve, decodeWait))]);
+    decodeFiles(paths).then(() => { stats.imagesDecodedMs = performance.now(); });
+    decodeDeadline = new Promise((resolve) => setTimeout(resolve, decodeWait));
+  }
+
+  // The browser's decoding of the image files (names in the resource folder) answered, of
+  // the variant the page decodes for each, or the deadline passed.
+  function imagesAnswered(files) {
+    const waits = [];
+    for (const file of files) {
+      const stem = "/resources/" + String(file).replace(/(@[24]x)?\.png$/, "");
+      for (const [path, answer] of answered) {
+        if (path.replace(/(@[24]x)?\.png$/, "") === stem) waits.push(answer);
+      }
+    }
+    const all = Promise.all(waits).then(() => {
+      if (stats.shownDecodedMs === null) stats.shownDecodedMs = performance.now();
+    });
+    return Promise.race([all, decodeDeadline]);
   }
 
   // Device pixels of the canvas from a point of the page.
@@ -347,6 +371,10 @@
     if (stats.firstFrameMs === null && Module._ampacity_presented() > 0) {
       stats.firstFrameMs = performance.now();
       status.style.display = "none";
+      if (idleAfterFirstFrame) {
+        idleAfterFirstFrame = false;
+        page.requestIdle();
+      }
       // What the app did not take from the start's decoding (another language's logo) goes
       // after a while; the module decodes it itself if it is ever drawn.
       setTimeout(() => {
@@ -356,10 +384,16 @@
   }
 
   // The module's work put off until the page is idle (one piece a call, after the frames).
+  // None of it runs before the first frame: the page is idle while that frame waits for the
+  // browser's decoding, and a piece begun then (the still layers' image: 12 MB of fresh
+  // pages) would hold the frame back when the images come in.
   let idleHandle = 0;
+  let idleAfterFirstFrame = false;
   function runIdle() {
     idleHandle = 0;
-    if (!exited && started) Module._ampacity_idle();
+    if (exited || !started) return;
+    if (stats.firstFrameMs === null) idleAfterFirstFrame = true;
+    else Module._ampacity_idle();
   }
 
   const page = {
@@ -469,7 +503,8 @@
         frameWanted = true;
       }
       holdingFirstFrame = true;
-      imagesDecoded.then(() => {
+      const shown = JSON.parse(Module.UTF8ToString(Module._ampacity_images_shown()));
+      imagesAnswered(shown).then(() => {
         holdingFirstFrame = false;
         if (frameWanted && !exited) runFrame();
         frameWanted = false;
@@ -592,6 +627,7 @@
       timers: stats.timers,
       persisted: stats.persisted,
       imagesDecodedMs: stats.imagesDecodedMs,
+      shownDecodedMs: stats.shownDecodedMs,
       // How the images drawn so far were decoded: {browser, libpng}.
       decoded: started ? JSON.parse(Module.UTF8ToString(Module._ampacity_decoded())) : null,
       frameRequested: frameHandle !== 0,

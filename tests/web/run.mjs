@@ -143,8 +143,12 @@ for (const c of densityCases) {
         const s = await page.evaluate(() => window.ampacity.stats());
         expect(s.decoded.browser >= 3 && s.decoded.libpng === 0,
                `the ${start_} start's images were decoded ${JSON.stringify(s.decoded)} (browser, libpng)`);
-        expect(s.imagesDecodedMs !== null && s.imagesDecodedMs <= s.firstFrameMs,
-               `the ${start_} start's first frame came before the decoding`);
+        // The first frame waits for the images the first screen holds, not for the others
+        // (another language's logo) the page decodes at the start.
+        expect(s.shownDecodedMs !== null && s.shownDecodedMs <= s.firstFrameMs,
+               `the ${start_} start's first frame came before the decoding of its images`);
+        await until(`the ${start_} start's decoding to be all answered`,
+                    () => page.evaluate(() => window.ampacity.stats().imagesDecodedMs !== null));
         if (start_ === "first") {
           await acceptTerms(page);
           await persisted(page);

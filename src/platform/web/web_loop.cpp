@@ -181,13 +181,26 @@ bool Web_Loop::put(const raster::Pixmap& pixels, const raster::Irect& r, int lay
   // drawn) each colour times 255 / alpha, rounded, which the canvas takes as straight colour
   // and multiplies by the alpha again: the same premultiplied bytes come back (the straight
   // value is within half a step of c·255/a, so c' = round(s·a/255) is within a/510 < 1/2 of c).
-  const raster::Irect c = raster::intersect(r, pixels.bounds());
-  if (c.w <= 0 || c.h <= 0) return false;
-  const std::size_t bytes = static_cast<std::size_t>(c.w) * static_cast<std::size_t>(c.h) * 4;
+  const raster::Irect whole = raster::intersect(r, pixels.bounds());
+  if (whole.w <= 0 || whole.h <= 0) return false;
+  // In bands of at most band_bytes: a large rectangle (the whole first frame) is turned and
+  // put a band at a time through one small buffer, whose pages are in place after the first
+  // band and which stays in the cache while the canvas takes it, where a buffer of the whole
+  // rectangle would be 12 MB of fresh pages at 1170 x 2532.
+  const std::size_t row_bytes = static_cast<std::size_t>(whole.w) * 4;
+  const int band_rows = static_cast<int>(std::max<std::size_t>(1, band_bytes / row_bytes));
+  const std::size_t bytes = row_bytes * static_cast<std::size_t>(std::min(whole.h, band_rows));
   if (rgba_size_ < bytes) {
     rgba_.reset(new unsigned char[bytes]);  // not zeroed: every byte is written next
     rgba_size_ = bytes;
   }
+  for (int band = whole.y; band < whole.bottom(); band += band_rows) {
+    put_band(pixels, {whole.x, band, whole.w, std::min(band_rows, whole.bottom() - band)}, layer);
+  }
+  return true;
+}
+
+void Web_Loop::put_band(const raster::Pixmap& pixels, const raster::Irect& c, int layer) {
   unsigned char* out = rgba_.get();
   const bool opaque_layer = layer == 0;
   const auto one = [opaque_layer](std::uint32_t v, unsigned char* to) {
@@ -261,7 +274,6 @@ bool Web_Loop::put(const raster::Pixmap& pixels, const raster::Irect& r, int lay
     for (; x < c.w; ++x, out += 4) one(row[x], out);
   }
   page_put_pixels(rgba_.get(), c.x, c.y, c.w, c.h, layer);
-  return true;
 }
 
 void Web_Loop::stop() {

@@ -8,6 +8,7 @@
 // "advance"; frames then only show the stage as it stands.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -53,6 +54,9 @@ class Web_Loop {
   // Puts the rectangle of `pixels` on the screen's canvas (layer 0, opaque) or on a level's
   // canvas (layer k for the k-th level, premultiplied); false when nothing of it lies in them.
   bool put(const raster::Pixmap& pixels, const raster::Irect& r, int layer);
+  // One band of it, inside `pixels`, at most band_bytes in the canvas's order.
+  void put_band(const raster::Pixmap& pixels, const raster::Irect& band, int layer);
+  static constexpr std::size_t band_bytes = 512u << 10;
 
   Stage& stage_;
   sdl::Sdl_Backend& backend_;
@@ -65,7 +69,7 @@ class Web_Loop {
   std::uint64_t presented_ = 0;
   double last_draw_ms_ = 0;
   double last_present_ms_ = 0;
-  std::unique_ptr<unsigned char[]> rgba_;  // one damaged rectangle in the canvas's byte order
+  std::unique_ptr<unsigned char[]> rgba_;  // one band of a damaged rectangle in the canvas's byte order
   std::size_t rgba_size_ = 0;
   // The page's levels over its canvas (see Painter::set_layers): each one's shading as shown.
   struct Shown_Level {

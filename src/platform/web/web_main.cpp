@@ -9,11 +9,14 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "Start_Up.hpp"
+#include "platform/display.hpp"
 #include "platform/driver.hpp"
 #include "platform/host/app_session.hpp"
+#include "platform/stage.hpp"
 #include "platform/web/web_images.hpp"
 #include "platform/web/web_loop.hpp"
 #include "platform/web/web_services.hpp"
@@ -168,6 +171,24 @@ EMSCRIPTEN_KEEPALIVE const char* ampacity_compare_decoded(const char* path) {
 EMSCRIPTEN_KEEPALIVE const char* ampacity_decoded() {
   if (!page) return "{}";
   page->answer = nlohmann::json{{"browser", page->images.from_page()}, {"libpng", page->images.decoded_here()}}.dump();
+  return page->answer.c_str();
+}
+
+// The image files the stage's tree holds (names in the resource folder, shown or not) as a
+// JSON array (valid until the next call): what the first frame waits for of the page's
+// decoding.
+EMSCRIPTEN_KEEPALIVE const char* ampacity_images_shown() {
+  if (!page) return "[]";
+  std::set<std::string> files;
+  const auto visit = [&files](const auto& self, const platform::Node& node) -> void {
+    if (const auto* group = dynamic_cast<const platform::Group*>(&node)) {
+      for (const auto& child : group->children()) self(self, *child);
+    } else if (const auto* image = dynamic_cast<const platform::Image*>(&node)) {
+      if (!image->file.empty()) files.insert(image->file);
+    }
+  };
+  visit(visit, page->session->stage().root());
+  page->answer = nlohmann::json(files).dump();
   return page->answer.c_str();
 }
 
