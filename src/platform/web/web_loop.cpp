@@ -226,14 +226,13 @@ void Web_Loop::put_band(const raster::Pixmap& pixels, const raster::Irect& c, in
     const v128_t alpha = wasm_i32x4_splat(static_cast<std::int32_t>(0xFF000000u));
     const auto swap = [](v128_t v) { return wasm_i8x16_shuffle(v, v, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15); };
     const auto opaque = [alpha](v128_t v) { return !wasm_v128_any_true(wasm_v128_andnot(alpha, v)); };
-    const v128_t alpha_bytes = wasm_i32x4_splat(static_cast<std::int32_t>(0xFF000000u));
     const auto straight4 = [&](v128_t v) {
       if (opaque(v) || !wasm_v128_any_true(v)) return swap(v);
       // Each colour channel 0 or equal to its alpha (white or black faded, such as a fading
       // field or text, and clear pixels): straight 255 or 0, alpha as it is.
       const v128_t a = wasm_i8x16_shuffle(v, v, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
       const v128_t full = wasm_i8x16_eq(v, a), none = wasm_i8x16_eq(v, wasm_i32x4_splat(0));
-      if (wasm_i8x16_all_true(wasm_v128_or(full, none))) return swap(wasm_v128_bitselect(v, wasm_v128_andnot(full, none), alpha_bytes));
+      if (wasm_i8x16_all_true(wasm_v128_or(full, none))) return swap(wasm_v128_bitselect(v, wasm_v128_andnot(full, none), alpha));
       const v128_t half = wasm_f32x4_splat(0.5f), one_f = wasm_f32x4_splat(1.0f);
       const v128_t alpha_lane = wasm_i32x4_make(0, 0, 0, -1);
       const v128_t k = wasm_f32x4_div(wasm_f32x4_splat(255.0f), wasm_f32x4_convert_i32x4(wasm_u32x4_shr(v, 24)));
