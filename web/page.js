@@ -179,6 +179,10 @@
     }));
   }
 
+  // A PNG's path without its density suffix ("@2x", "@4x") and extension: one stem for the
+  // variants of an image.
+  const stemOf = (path) => String(path).replace(/(@[24]x)?\.png$/, "");
+
   // The PNGs of the resource folder the app draws at the canvas's density: of each image the
   // densest variant the density calls for ("@4x" from 3 device pixels a content unit, "@2x"
   // from 1.5, as the module chooses them).
@@ -195,7 +199,7 @@
       }
     };
     walk("/resources");
-    const stems = new Set([...files].map((path) => path.replace(/(@[24]x)?\.png$/, "")));
+    const stems = new Set([...files].map(stemOf));
     return [...stems].map((stem) => suffixes.map((s) => stem + s + ".png").find((p) => files.has(p)))
       .filter((path) => path);
   }
@@ -221,9 +225,9 @@
   function imagesAnswered(files) {
     const waits = [];
     for (const file of files) {
-      const stem = "/resources/" + String(file).replace(/(@[24]x)?\.png$/, "");
+      const stem = "/resources/" + stemOf(file);
       for (const [path, answer] of answered) {
-        if (path.replace(/(@[24]x)?\.png$/, "") === stem) waits.push(answer);
+        if (stemOf(path) === stem) waits.push(answer);
       }
     }
     const all = Promise.all(waits).then(() => {
