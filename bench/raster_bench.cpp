@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <random>
 
@@ -125,14 +126,18 @@ Pixmap nine_slice(Flat_Art kind) {
 }
 
 // The keypad of the calculator screen: 14 rounded keys (a 4 × 4 grid with a wide zero and a
-// tall enter key), each with a 2-unit (6.75 px) outline.
+// tall enter key), each with a 2-unit (6.75 px) outline; at `scale` of its size (the panel's
+// rise), every edge then on a fraction of a pixel.
 struct Keypad {
   Round_Box keys[14];
+  float outline = 0;
   long long pixels = 0;  // the keys' pixel bounds, which an animated frame redraws
 };
-Keypad keypad() {
+Keypad keypad(float scale = 1) {
   Keypad k;
-  const float unit = 3.375f, x0 = 32.5f, y0 = 1010.25f, w = 240.6f, h = 200.4f, gap = 14.2f, r = 6 * unit;
+  const float unit = 3.375f * scale, x0 = 32.5f + 410.3f * (1 - scale), y0 = 1010.25f + 455.1f * (1 - scale);
+  const float w = 240.6f * scale, h = 200.4f * scale, gap = 14.2f * scale, r = 6 * unit;
+  k.outline = 2 * unit;
   int n = 0;
   for (int row = 0; row < 4; ++row)
     for (int col = 0; col < 4; ++col) {
@@ -147,13 +152,51 @@ Keypad keypad() {
   return k;
 }
 
+// What a frame of the keypad's rise draws: its captions and every key's fill and outline, at
+// its full size and at 0.7 of it.
+void keypad_figures(Pixmap& frame) {
+  // The twelve captions while the panel grows: 61 x 103 text images at 95 %.
+  const Pixmap caption = glyphs(61, 103);
+  report("draw_image text 61x103 -> 58x99, 12 captions", ns_per_pixel(12 * 58 * 99, [&] {
+           for (int i = 0; i < 12; ++i)
+             draw_image(frame, caption, caption.bounds(), {100 + (i % 3) * 345, 1200 + (i / 3) * 162, 58, 99}, {}, frame.bounds());
+         }), 12 * 58 * 99);
+
+  const Color key_top{0.95f, 0.95f, 0.97f, 1}, key_bottom{0.80f, 0.82f, 0.86f, 1}, line{0.2f, 0.3f, 0.45f, 1};
+  const Keypad pad = keypad();
+  report("keypad frame: 14 outlines 6.75 px, opaque", ns_per_pixel(pad.pixels, [&] {
+           for (const Round_Box& b : pad.keys) stroke_box(frame, b, pad.outline, pad.outline, line, 1, frame.bounds());
+         }), pad.pixels);
+  report("keypad frame: 14 outlines 6.75 px, translucent", ns_per_pixel(pad.pixels, [&] {
+           for (const Round_Box& b : pad.keys) stroke_box(frame, b, pad.outline, pad.outline, line, 0.6f, frame.bounds());
+         }), pad.pixels);
+  report("keypad frame: 14 rounded gradient fills", ns_per_pixel(pad.pixels, [&] {
+           for (const Round_Box& b : pad.keys) fill_box(frame, b, key_top, key_bottom, 1, frame.bounds());
+         }), pad.pixels);
+  const auto keys = [&](const Keypad& k) {
+    for (const Round_Box& b : k.keys) {
+      fill_box(frame, b, key_top, key_bottom, 1, frame.bounds());
+      stroke_box(frame, b, k.outline, k.outline, line, 1, frame.bounds());
+    }
+  };
+  report("keypad frame: fills and outlines", ns_per_pixel(pad.pixels, [&] { keys(pad); }), pad.pixels);
+  const Keypad risen = keypad(0.7f);
+  report("keypad frame at 0.7 of its size: fills and outlines", ns_per_pixel(risen.pixels, [&] { keys(risen); }), risen.pixels);
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // --keypad: only the keypad's figures (short enough to run under callgrind).
+  const bool keypad_only = argc > 1 && std::strcmp(argv[1], "--keypad") == 0;
   Pixmap frame(frame_w, frame_h, true);
   fill(frame, frame.bounds(), 0xFF204060u);
   const long long frame_pixels = static_cast<long long>(frame_w) * frame_h;
   std::printf("frame %dx%d, vector unit %s\n", frame_w, frame_h, vector_unit());
+  if (keypad_only) {
+    keypad_figures(frame);
+    return 0;
+  }
 
   const Color shade{0, 0, 0, 0.5f};
   report("fill_box translucent, whole frame", ns_per_pixel(frame_pixels, [&] {
@@ -194,13 +237,6 @@ int main() {
                draw_image(frame, sheet, {i * 40 % 600, 60, 40, 40}, {i * 135, j * 135, 135, 135}, {}, frame.bounds());
          }));
 
-  // The keypad's twelve captions while its panel grows: 61 x 103 text images at 95 %.
-  const Pixmap caption = glyphs(61, 103);
-  report("draw_image text 61x103 -> 58x99, 12 captions", ns_per_pixel(12 * 58 * 99, [&] {
-           for (int i = 0; i < 12; ++i)
-             draw_image(frame, caption, caption.bounds(), {100 + (i % 3) * 345, 1200 + (i / 3) * 162, 58, 99}, {}, frame.bounds());
-         }), 12 * 58 * 99);
-
   // A large translucent piece scaled up over most of the frame.
   const Pixmap big = discs(512, 512, 128);
   const Irect big_to{40, 200, 1000, 1400};
@@ -214,6 +250,7 @@ int main() {
              for (int j = 0; j < down; ++j)
                for (int i = 0; i < across; ++i) pixman.draw(sheet, {((i + j) % 4) * 160, 0, 160, 160}, {i * 135, j * 135, 135, 135});
            }));
+    const Pixmap caption = glyphs(61, 103);
     report("  pixman: text 61x103 -> 58x99, 12 captions", ns_per_pixel(12 * 58 * 99, [&] {
              for (int i = 0; i < 12; ++i)
                pixman.draw(caption, caption.bounds(), {100 + (i % 3) * 345, 1200 + (i / 3) * 162, 58, 99});
@@ -254,24 +291,7 @@ int main() {
            }), middle);
   }
 
-  // One animated frame of the keypad: every key's fill and outline redrawn.
-  const Keypad pad = keypad();
-  const Color key_top{0.95f, 0.95f, 0.97f, 1}, key_bottom{0.80f, 0.82f, 0.86f, 1}, line{0.2f, 0.3f, 0.45f, 1};
-  report("keypad frame: 14 outlines 6.75 px, opaque", ns_per_pixel(pad.pixels, [&] {
-           for (const Round_Box& b : pad.keys) stroke_box(frame, b, 6.75f, 6.75f, line, 1, frame.bounds());
-         }), pad.pixels);
-  report("keypad frame: 14 outlines 6.75 px, translucent", ns_per_pixel(pad.pixels, [&] {
-           for (const Round_Box& b : pad.keys) stroke_box(frame, b, 6.75f, 6.75f, line, 0.6f, frame.bounds());
-         }), pad.pixels);
-  report("keypad frame: 14 rounded gradient fills", ns_per_pixel(pad.pixels, [&] {
-           for (const Round_Box& b : pad.keys) fill_box(frame, b, key_top, key_bottom, 1, frame.bounds());
-         }), pad.pixels);
-  report("keypad frame: fills and outlines", ns_per_pixel(pad.pixels, [&] {
-           for (const Round_Box& b : pad.keys) {
-             fill_box(frame, b, key_top, key_bottom, 1, frame.bounds());
-             stroke_box(frame, b, 6.75f, 6.75f, line, 1, frame.bounds());
-           }
-         }), pad.pixels);
+  keypad_figures(frame);
 
   // A decoded sprite sheet made premultiplied, as the decoders do once at start-up (a fresh
   // copy of the decoded pixels each run, the copy timed alone beside it).

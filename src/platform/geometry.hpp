@@ -11,8 +11,15 @@ struct Color {
   float r = 0, g = 0, b = 0, a = 1;
 };
 
-// A colour channel (0 to 1, clamped) as a byte, rounded.
-inline std::uint8_t to_byte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+// A colour channel (0 to 1, clamped) as a byte, rounded half away from zero (std::lround's
+// value, without its call into the maths library: the raster makes a colour of each row of a
+// gradient). The fraction x − floor(x) of a float below 256 is exact. Not a number: 0.
+inline std::uint8_t to_byte(float v) {
+  const float x = std::clamp(v, 0.0f, 1.0f) * 255.0f;
+  if (!(x > 0)) return 0;
+  const auto whole = static_cast<std::uint32_t>(x);
+  return static_cast<std::uint8_t>(whole + (x - static_cast<float>(whole) >= 0.5f ? 1u : 0u));
+}
 
 // The colour a fraction t of the way from a to b.
 inline Color lerp(const Color& a, const Color& b, float t) {

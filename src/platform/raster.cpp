@@ -507,6 +507,43 @@ inline void blend(std::uint32_t& dst, const Paint& p, float a) {
   dst = (mix(255.0f, da) << 24) | (mix(p.r, dr) << 16) | (mix(p.g, dg) << 8) | mix(p.b, db);
 }
 
+// blend() over n pixels at one coverage. The vector loop takes each pixel's four channels in
+// the four lanes of a vector, four pixels a turn and then the rest one by one (a run is often
+// a single pixel of an edge), and works out blend()'s sums in its order with the same float
+// operations (each one rounded as the plain code rounds it, the sum truncated as the cast
+// does), so it gives blend()'s bits on every target.
+void blend_run(std::uint32_t* p, int n, const Paint& paint, float a) {
+  if (a <= 0 || n <= 0) return;
+  if (a >= 1) {
+    store_run(p, n, paint.opaque);
+    return;
+  }
+#if PLATFORM_RASTER_SIMD
+  const simde__m128i zero = simde_mm_setzero_si128();
+  // The source's share (src·a) and the destination's factor (1 − a), as blend() has them.
+  const simde__m128 share = simde_mm_mul_ps(simde_mm_setr_ps(paint.b, paint.g, paint.r, 255.0f), simde_mm_set1_ps(a));
+  const simde__m128 k = simde_mm_set1_ps(1 - a), half = simde_mm_set1_ps(0.5f);
+  const auto mix = [&](simde__m128i d32) {
+    return simde_mm_cvttps_epi32(simde_mm_add_ps(simde_mm_add_ps(share, simde_mm_mul_ps(simde_mm_cvtepi32_ps(d32), k)), half));
+  };
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const simde__m128i d = simde_mm_loadu_si128(reinterpret_cast<const simde__m128i*>(p + i));
+    const simde__m128i lo = simde_mm_unpacklo_epi8(d, zero), hi = simde_mm_unpackhi_epi8(d, zero);
+    const simde__m128i ab = simde_mm_packs_epi32(mix(simde_mm_unpacklo_epi16(lo, zero)), mix(simde_mm_unpackhi_epi16(lo, zero)));
+    const simde__m128i cd = simde_mm_packs_epi32(mix(simde_mm_unpacklo_epi16(hi, zero)), mix(simde_mm_unpackhi_epi16(hi, zero)));
+    simde_mm_storeu_si128(reinterpret_cast<simde__m128i*>(p + i), simde_mm_packus_epi16(ab, cd));
+  }
+  for (; i < n; ++i) {
+    const simde__m128i d = simde_mm_cvtsi32_si128(static_cast<int>(p[i]));
+    const simde__m128i v = mix(simde_mm_unpacklo_epi16(simde_mm_unpacklo_epi8(d, zero), zero));
+    p[i] = static_cast<std::uint32_t>(simde_mm_cvtsi128_si32(simde_mm_packus_epi16(simde_mm_packs_epi32(v, zero), zero)));
+  }
+#else
+  for (int i = 0; i < n; ++i) blend(p[i], paint, a);
+#endif
+}
+
 #if PLATFORM_RASTER_AVX2
 // The span blend's vector loop, eight pixels a turn, reading the pixels from `from` and
 // writing them to `to` (the same pixels, or ones that do not overlap); returns how many pixels
@@ -987,6 +1024,29 @@ Row_Cover row_cover(const Round_Box& b, const Row_Coverage& cov, int y, int lo, 
   return c;
 }
 
+// A row of a shape laid out as runs of pixels drawn alike, in order along the row: `full` runs
+// wholly covered (the opaque colour stored, or a translucent one blended as a span), the
+// others blended pixel by pixel at the colour's alpha times `cov`.
+struct Run {
+  int begin = 0, end = 0;
+  float cov = 0;
+  bool full = false;
+};
+
+// Adds a pixel run of coverage `cov` (none when 0 or less): one run with the run before when
+// that ends here at the same coverage.
+void add_blended(std::vector<Run>& runs, int begin, int end, float cov) {
+  if (!(cov > 0) || begin >= end) return;
+  if (!runs.empty() && !runs.back().full && runs.back().end == begin && runs.back().cov == cov) runs.back().end = end;
+  else runs.push_back({begin, end, cov, false});
+}
+
+// Whether a row lies clear of the shape's corners: its coverage is then the row's vertical
+// overlap times each pixel's horizontal one, the same in every such row of one overlap.
+bool clear_of_corners(const Round_Box& b, float fy) {
+  return !(b.rx > 0 && b.ry > 0) || (fy >= b.y0 + b.ry && fy + 1 <= b.y1 - b.ry);
+}
+
 }  // namespace
 
 void fill_box(Pixmap& dst, const Round_Box& box, const Color& top, const Color& bottom, float alpha, Irect clip) {
@@ -995,6 +1055,11 @@ void fill_box(Pixmap& dst, const Round_Box& box, const Color& top, const Color& 
   const bool solid = same_color(top, bottom);
   const int px0 = area.x, px1 = area.right();
   const float height = std::max(box.y1 - box.y0, 1e-3f);
+  // The runs of the last row laid out; rows clear of the corners with its vertical overlap
+  // (the long sides of a box) take them as they are.
+  std::vector<Run> runs;
+  bool runs_valid = false;
+  float runs_oy = 0;
   for (int y = area.y; y < area.bottom(); ++y) {
     const float t = std::clamp((static_cast<float>(y) + 0.5f - box.y0) / height, 0.0f, 1.0f);
     const Color c = solid ? top : lerp(top, bottom, t);
@@ -1002,29 +1067,37 @@ void fill_box(Pixmap& dst, const Round_Box& box, const Color& top, const Color& 
     if (!(ca > 0)) continue;
     const Paint paint(c);
     std::uint32_t* row = dst.row(y);
-    int first = 0, last = 0;
-    box.full_span(y, first, last);
-    first = std::clamp(first, px0, px1);
-    last = std::clamp(last, first, px1);
-    // Beside the full span: pixels of one coverage between the corners, their own coverage
-    // elsewhere, none outside the shape.
-    // (Along the straight edges that is one pixel at each end.)
-    const Row_Coverage coverage(box, y);
-    Row_Cover cover;
-    if (coverage.corners()) cover = row_cover(box, coverage, y, 0, dst.width(), false);
-    else cover.touch0 = px0, cover.touch1 = px1;
-    const float flat_alpha = ca * cover.oy;
-    const auto edge = [&](int from, int to) {
-      from = std::max(from, cover.touch0), to = std::min(to, cover.touch1);
-      for (int px = from; px < to; ++px) {
-        if (px >= cover.flat0 && px < cover.flat1) blend(row[px], paint, flat_alpha);
-        else blend(row[px], paint, ca * coverage(px));
-      }
-    };
-    edge(px0, first);
-    if (ca >= 1) store_run(row + first, last - first, paint.opaque);
-    else Span_Blend(c.r, c.g, c.b, ca)(row + first, row + last);
-    edge(last, px1);
+    const float fy = static_cast<float>(y);
+    const bool plain = clear_of_corners(box, fy);
+    const float oy = overlap(fy, fy + 1, box.y0, box.y1);
+    if (!(plain && runs_valid && runs_oy == oy)) {
+      runs.clear();
+      int first = 0, last = 0;
+      box.full_span(y, first, last);
+      first = std::clamp(first, px0, px1);
+      last = std::clamp(last, first, px1);
+      // Beside the full span: pixels of one coverage between the corners, their own coverage
+      // elsewhere, none outside the shape.
+      // (Along the straight edges that is one pixel at each end.)
+      const Row_Coverage coverage(box, y);
+      Row_Cover cover;
+      if (coverage.corners()) cover = row_cover(box, coverage, y, 0, dst.width(), false);
+      else cover.touch0 = px0, cover.touch1 = px1;
+      const auto edge = [&](int from, int to) {
+        from = std::max(from, cover.touch0), to = std::min(to, cover.touch1);
+        for (int px = from; px < to; ++px)
+          add_blended(runs, px, px + 1, px >= cover.flat0 && px < cover.flat1 ? cover.oy : coverage(px));
+      };
+      edge(px0, first);
+      if (last > first) runs.push_back({first, last, 1, true});
+      edge(last, px1);
+      runs_valid = plain, runs_oy = oy;
+    }
+    for (const Run& r : runs) {
+      if (!r.full) blend_run(row + r.begin, r.end - r.begin, paint, ca * r.cov);
+      else if (ca >= 1) store_run(row + r.begin, r.end - r.begin, paint.opaque);
+      else Span_Blend(c.r, c.g, c.b, ca)(row + r.begin, row + r.end);
+    }
   }
 }
 
@@ -1064,18 +1137,13 @@ void stroke_box(Pixmap& dst, const Round_Box& box, float width_x, float width_y,
     float cov;  // the outline's coverage; 0 or less: nothing drawn
   };
   // A row clear of both shapes' corners is laid out by its vertical coverages alone: rows
-  // alike in those (the long sides of a box) take the layout of the one before.
+  // alike in those (the long sides of a box) take the runs of the one before.
   struct Plan {
     bool valid = false;
     float outer_oy = 0, inner_oy = 0;
     bool inner_full = false, beside_inner = false;
-    Part parts[6];
-    int count = 0;
-    Row_Cover outer;
   } plan;
-  const auto clear_of_corners = [](const Round_Box& b, float fy) {
-    return !(b.rx > 0 && b.ry > 0) || (fy >= b.y0 + b.ry && fy + 1 <= b.y1 - b.ry);
-  };
+  std::vector<Run> runs;
   for (int y = area.y; y < area.bottom(); ++y) {
     std::uint32_t* row = dst.row(y);
     // Each pixel of the row is wholly inside the inner shape (nothing drawn), in a run where
@@ -1083,7 +1151,6 @@ void stroke_box(Pixmap& dst, const Round_Box& box, float width_x, float width_y,
     // pixel by pixel), or near an edge or corner (its own coverage). Which one depends on
     // where the pixel is, never on the clip.
     const float fy = static_cast<float>(y);
-    const Row_Coverage outer_at(box, y), inner_at(inner, y);
     const bool beside_inner = !has_inner || fy + 1 <= inner.y0 || fy >= inner.y1;
     const bool plain = clear_of_corners(box, fy) && (!has_inner || clear_of_corners(inner, fy));
     const float outer_oy = overlap(fy, fy + 1, box.y0, box.y1);
@@ -1091,9 +1158,9 @@ void stroke_box(Pixmap& dst, const Round_Box& box, float width_x, float width_y,
     const bool inner_full = has_inner && fy >= inner.y0 && fy + 1 <= inner.y1;
     if (!(plain && plan.valid && plan.outer_oy == outer_oy && plan.inner_oy == inner_oy &&
           plan.inner_full == inner_full && plan.beside_inner == beside_inner)) {
-      Part* parts = plan.parts;
-      int& count = plan.count;
-      count = 0;
+      const Row_Coverage outer_at(box, y), inner_at(inner, y);
+      Part parts[6];
+      int count = 0;
       const auto add = [&](int begin, int end, float cov) {
         begin = std::max(begin, px0), end = std::min(end, px1);
         if (begin < end) parts[count++] = {begin, end, cov};
@@ -1118,36 +1185,32 @@ void stroke_box(Pixmap& dst, const Round_Box& box, float width_x, float width_y,
       }
       for (int i = 1; i < count; ++i)  // in order along the row
         for (int j = i; j > 0 && parts[j].begin < parts[j - 1].begin; --j) std::swap(parts[j], parts[j - 1]);
-      plan.outer = outer;
+      // The row's runs: the parts, and between them each pixel at its own coverage.
+      runs.clear();
+      const auto edge = [&](int from, int to) {
+        from = std::max(from, outer.touch0), to = std::min(to, outer.touch1);
+        for (int px = from; px < to; ++px)
+          add_blended(runs, px, px + 1, std::min(outer_at(px) - (has_inner ? inner_at(px) : 0.0f), 1.0f));
+      };
+      int x = px0;
+      for (int i = 0; i < count; ++i) {
+        const Part& p = parts[i];
+        if (p.end <= x) continue;
+        edge(x, p.begin);
+        const int begin = std::max(p.begin, x);
+        if (p.cov >= 1) runs.push_back({begin, p.end, 1, true});
+        else add_blended(runs, begin, p.end, p.cov);
+        x = p.end;
+      }
+      edge(x, px1);
       plan.valid = plain;
       plan.outer_oy = outer_oy, plan.inner_oy = inner_oy, plan.inner_full = inner_full, plan.beside_inner = beside_inner;
     }
-    const Part* parts = plan.parts;
-    const int count = plan.count;
-    const Row_Cover& outer = plan.outer;
-    const auto edge = [&](int from, int to) {
-      from = std::max(from, outer.touch0), to = std::min(to, outer.touch1);
-      for (int px = from; px < to; ++px) {
-        const float cov = outer_at(px) - (has_inner ? inner_at(px) : 0.0f);
-        if (cov > 0) blend(row[px], paint, ca * std::min(cov, 1.0f));
-      }
-    };
-    int x = px0;
-    for (int i = 0; i < count; ++i) {
-      const Part& p = parts[i];
-      if (p.end <= x) continue;
-      edge(x, p.begin);
-      const int begin = std::max(p.begin, x);
-      if (p.cov >= 1) {
-        if (opaque) store_run(row + begin, p.end - begin, paint.opaque);
-        else span(row + begin, row + p.end);
-      } else if (p.cov > 0) {
-        const float a = ca * p.cov;
-        for (int px = begin; px < p.end; ++px) blend(row[px], paint, a);
-      }
-      x = p.end;
+    for (const Run& r : runs) {
+      if (!r.full) blend_run(row + r.begin, r.end - r.begin, paint, ca * r.cov);
+      else if (opaque) store_run(row + r.begin, r.end - r.begin, paint.opaque);
+      else span(row + r.begin, row + r.end);
     }
-    edge(x, px1);
   }
 }
 
