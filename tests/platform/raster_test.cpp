@@ -1075,6 +1075,62 @@ TEST(Shapes, OpaqueAlignedBoxFillsExactlyItsPixels) {
     }
 }
 
+// The keypad's keys as its panel rises: rounded boxes on fractional edges, filled with a
+// gradient and outlined, drawn over one frame case by case. Each case's frame is recorded bit
+// for bit (on every target, vector and plain loops alike): the rows of a key's long sides are
+// laid out once and drawn alike, its edges and corners pixel by pixel, and any change to how
+// that is done must leave these pixels as they are.
+std::uint64_t frame_hash(const Pixmap& p) {
+  std::uint64_t hash = 1469598103934665603ull;
+  for (int y = 0; y < p.height(); ++y)
+    for (int x = 0; x < p.width(); ++x) {
+      hash ^= p.row(y)[x];
+      hash *= 1099511628211ull;
+    }
+  return hash;
+}
+
+TEST(Shapes, RisingKeypadGivesTheRecordedPixels) {
+  struct Case {
+    const char* what;
+    float scale, x0, y0, wx, wy, radius, alpha;
+    bool cut_corners;  // each key clipped through one of its corners
+    std::uint64_t hash;
+  };
+  const Case cases[] = {
+      {"at rest", 1, 3.3f, 2.6f, 2.25f, 2.25f, 6.75f, 1, false, 16725694328316859458ull},
+      {"rising", 0.73f, 20.55f, 31.1f, 2.25f, 2.25f, 6.75f, 1, false, 12744208920804201983ull},
+      {"small", 0.21f, 70.4f, 60.35f, 2.25f, 2.25f, 6.75f, 1, false, 18198682602180645744ull},
+      {"faded", 0.86f, 9.71f, 14.2f, 2.25f, 2.25f, 6.75f, 0.6f, false, 4315550011283305613ull},
+      {"clipped through the corners", 0.91f, 5.5f, 8.25f, 2.25f, 2.25f, 6.75f, 1, true, 17312140629304635234ull},
+      {"clipped and faded", 0.64f, 11.2f, 20.7f, 2.25f, 2.25f, 6.75f, 0.45f, true, 9873926032186932917ull},
+      {"thin outlines", 0.97f, 4.1f, 3.9f, 0.4f, 0.4f, 6.75f, 1, false, 17244077431889715728ull},
+      {"outline wider than the corners", 0.88f, 6.6f, 7.3f, 9.5f, 9.5f, 6.75f, 1, false, 15109833161092536991ull},
+      {"outline wider than tall", 0.79f, 8.05f, 5.45f, 3.1f, 1.2f, 6.75f, 0.8f, false, 14447828330583998872ull},
+      {"corners larger than half the key", 0.82f, 7.7f, 9.9f, 2.25f, 2.25f, 40, 1, false, 3056076516927901657ull},
+      {"square keys", 0.93f, 2.5f, 4.5f, 2.25f, 2.25f, 0, 0.7f, true, 10960607634882890455ull},
+  };
+  Rng rng(31337);
+  const Pixmap background = random_pixmap(rng, 200, 150, true);
+  for (const Case& c : cases) {
+    Pixmap frame = clone(background);
+    const float w = 60.6f * c.scale, h = 50.3f * c.scale, gap = 3.55f * c.scale;
+    for (int key = 0; key < 6; ++key) {
+      const float x = c.x0 + static_cast<float>(key % 3) * (w + gap), y = c.y0 + static_cast<float>(key / 3) * (h + gap);
+      const Round_Box box{x, y, x + w, y + h, c.radius * c.scale, c.radius * c.scale};
+      // Through the corner nearest the panel's middle, so each key loses a different one.
+      const Irect clip = c.cut_corners ? Irect{static_cast<int>(x + w * (key % 3 == 0 ? 0.1f : -0.5f)),
+                                               static_cast<int>(y + h * (key / 3 == 0 ? 0.07f : -0.4f)), static_cast<int>(w),
+                                               static_cast<int>(h)}
+                                       : frame.bounds();
+      const Color top{0.95f, 0.95f, 0.97f, 1}, bottom{0.80f, 0.82f, 0.86f, key == 4 ? 0.5f : 1.0f};
+      fill_box(frame, box, top, bottom, c.alpha, clip);
+      stroke_box(frame, box, c.wx * c.scale, c.wy * c.scale, {0.2f, 0.3f, 0.45f, 1}, c.alpha, clip);
+    }
+    EXPECT_EQ(frame_hash(frame), c.hash) << c.what;
+  }
+}
+
 // ---- The vector paths and the plain loops ----------------------------------------------------
 
 // The vector loops are compiled for each target the app runs on: losing them (a build without
