@@ -317,16 +317,35 @@ class Sampler {
 #endif
   }
 
-  // Writes the samples of destination row j (relative to the destination rectangle).
-  void row(long long j, std::uint32_t* out) {
+  // Writes the samples of destination row j (relative to the destination rectangle), or
+  // returns false, writing nothing, when every texel it reads is clear (0): each sample is
+  // then 0. (A text image's rows above and below its letters.)
+  bool row(long long j, std::uint32_t* out) {
     sy_ = step_of(j, piece_.h, dh_);
     r0_ = src_.row(piece_.y + sy_.i0) + piece_.x;
     r1_ = src_.row(piece_.y + sy_.i1) + piece_.x;
+    if (clear(r0_) && (sy_.i1 == sy_.i0 || clear(r1_))) return false;
     vertical();
     horizontal(out);
+    return true;
   }
 
  private:
+  // Whether the texels [span0, span1) of a row are all 0.
+  bool clear(const std::uint32_t* r) const {
+    int i = span0_;
+#if PLATFORM_RASTER_SIMD
+    const simde__m128i zero = simde_mm_setzero_si128();
+    for (; i + 4 <= span1_; i += 4) {
+      const simde__m128i v = simde_mm_loadu_si128(reinterpret_cast<const simde__m128i*>(r + i));
+      if (movemask_epi8(simde_mm_cmpeq_epi32(v, zero)) != 0xFFFF) return false;
+    }
+#endif
+    for (; i < span1_; ++i)
+      if (r[i] != 0) return false;
+    return true;
+  }
+
   // Channels of source columns [span0, span1) mixed between the two rows, with 8 fractional
   // bits.
   void vertical() {
@@ -430,7 +449,8 @@ Flatness flatness(const Pixmap& src, const Irect& piece, int c0, int c1, int t0,
 
 // Scales a piece to dw × dh for the destination columns [col0, col0 + n) and rows [row0, row0 +
 // rows), handing each row to `out`: out.colour(j, c) when every sample of row j is c, else
-// out.samples(j) for a buffer of n samples, then out.written(j, buffer) once they are in it.
+// out.samples(j) for a buffer of n samples, then out.written(j, buffer) once they are in it
+// (or out.colour(j, 0) when the texels of the row came out all clear).
 //
 // Stretched flat art is found first, over just the texels the call reads: when every texel row
 // there is one colour (uniform columns, a vertical gradient) a row's samples all equal the one
@@ -466,14 +486,17 @@ void scale_rows(const Pixmap& src, const Irect& piece, int dw, int dh, long long
   Sampler sampler(src, piece, dw, dh, col0, n);
   if (same_rows) {
     std::uint32_t* s = out.samples(0);
-    sampler.row(row0, s);
-    for (int j = 0; j < rows; ++j) out.written(j, s);
+    const bool any = sampler.row(row0, s);
+    for (int j = 0; j < rows; ++j) {
+      if (any) out.written(j, s);
+      else out.colour(j, 0);
+    }
     return;
   }
   for (int j = 0; j < rows; ++j) {
     std::uint32_t* s = out.samples(j);
-    sampler.row(row0 + j, s);
-    out.written(j, s);
+    if (sampler.row(row0 + j, s)) out.written(j, s);
+    else out.colour(j, 0);
   }
 }
 

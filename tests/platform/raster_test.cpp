@@ -117,6 +117,17 @@ Pixmap clone(const Pixmap& src) {
   return p;
 }
 
+// A pixmap's pixels as one number (FNV-1a over the pixel values), for recorded draws.
+std::uint64_t frame_hash(const Pixmap& p) {
+  std::uint64_t hash = 1469598103934665603ull;
+  for (int y = 0; y < p.height(); ++y)
+    for (int x = 0; x < p.width(); ++x) {
+      hash ^= p.row(y)[x];
+      hash *= 1099511628211ull;
+    }
+  return hash;
+}
+
 bool contains(const Irect& r, int x, int y) { return x >= r.x && x < r.right() && y >= r.y && y < r.bottom(); }
 
 // Draws over copies of `background` once with no clip and once through `clip`: inside the clip
@@ -427,6 +438,46 @@ TEST(DrawImage, ScaledPieceDrawnOneToOneGivesTheScaledDraw) {
       ASSERT_EQ(std::memcmp(direct.data(), through.data(), direct.bytes()), 0)
           << c.sw << "x" << c.sh << " to " << str(dst_rect) << " clip " << str(clip);
     }
+  }
+}
+
+// A text image: letters in the middle rows, clear rows above and below them, and lone texels
+// at the ends of rows that are clear otherwise (one of them a clear pixel left with its colour,
+// not premultiplied). Scaled to each size, through clips that cut off some of its columns,
+// its pixels and those of scale() are recorded bit for bit: a row is left out only where every
+// texel it reads is 0.
+TEST(DrawImage, ScaledTextImagesGiveTheRecordedPixels) {
+  Pixmap text(61, 103);
+  for (int y = 20; y < 81; ++y)
+    for (int x = 0; x < 61; ++x) {
+      const float dx = static_cast<float>(x % 30) + 0.5f - 15, dy = static_cast<float>(y % 34) + 0.5f - 17;
+      const float a = std::clamp(3.5f - std::abs(std::sqrt(dx * dx + dy * dy) - 10), 0.0f, 1.0f);
+      text.row(y)[x] = static_cast<std::uint32_t>(a * 255 + 0.5f) * 0x01010101u;
+    }
+  text.row(10)[0] = 0xFF102030u;
+  text.row(12)[60] = 0x80404040u;
+  text.row(95)[30] = 0x20202020u;
+  text.row(99)[5] = 0x00FFFFFFu;
+  struct Case {
+    Irect to, clip;
+    Tint tint;
+    std::uint64_t hash;
+  };
+  const Case cases[] = {
+      {{7, 5, 58, 99}, {0, 0, 200, 220}, {}, 9292728690237961759ull},
+      {{7, 5, 58, 99}, {0, 0, 40, 220}, {}, 13833337968136865864ull},
+      {{3, 9, 120, 200}, {30, 0, 200, 150}, {200, 40, 90, 255}, 13444446492410389711ull},
+      {{11, 2, 31, 50}, {0, 0, 200, 220}, {255, 255, 255, 128}, 9195011687258792541ull},
+      {{4, 13, 61, 20}, {0, 0, 200, 220}, {}, 3246727146768966989ull},
+      {{-20, -30, 150, 190}, {5, 40, 100, 120}, {}, 15772040907686508592ull},
+  };
+  Rng rng(5150);
+  const Pixmap background = random_pixmap(rng, 200, 220, true);
+  for (const Case& c : cases) {
+    Pixmap frame = clone(background);
+    draw_image(frame, text, text.bounds(), c.to, c.tint, c.clip);
+    const Pixmap scaled = scale(text, text.bounds(), c.to.w, c.to.h);
+    EXPECT_EQ(frame_hash(frame) ^ frame_hash(scaled), c.hash) << str(c.to) << " clip " << str(c.clip);
   }
 }
 
@@ -1080,16 +1131,6 @@ TEST(Shapes, OpaqueAlignedBoxFillsExactlyItsPixels) {
 // for bit (on every target, vector and plain loops alike): the rows of a key's long sides are
 // laid out once and drawn alike, its edges and corners pixel by pixel, and any change to how
 // that is done must leave these pixels as they are.
-std::uint64_t frame_hash(const Pixmap& p) {
-  std::uint64_t hash = 1469598103934665603ull;
-  for (int y = 0; y < p.height(); ++y)
-    for (int x = 0; x < p.width(); ++x) {
-      hash ^= p.row(y)[x];
-      hash *= 1099511628211ull;
-    }
-  return hash;
-}
-
 TEST(Shapes, RisingKeypadGivesTheRecordedPixels) {
   struct Case {
     const char* what;
