@@ -7,11 +7,8 @@
 #include <cmath>
 #include <cstring>
 
-#ifdef __wasm_simd128__
-#include <wasm_simd128.h>
-#endif
-
 #include "platform/time.hpp"
+#include "platform/web/canvas_bytes.hpp"
 
 namespace {
 
@@ -176,11 +173,11 @@ void Web_Loop::present() {
 }
 
 bool Web_Loop::put(const raster::Pixmap& pixels, const raster::Irect& r, int layer) {
-  // The frame's 0xAARRGGBB words (B, G, R, A in memory) become the canvas's R, G, B, A bytes:
+  // The frame's 0xAARRGGBB words become the canvas's R, G, B, A bytes (canvas_bytes.hpp):
   // opaque on the screen's canvas; on a level's canvas (premultiplied, clear where nothing is
-  // drawn) each colour times 255 / alpha, rounded, which the canvas takes as straight colour
-  // and multiplies by the alpha again: the same premultiplied bytes come back (the straight
-  // value is within half a step of c·255/a, so c' = round(s·a/255) is within a/510 < 1/2 of c).
+  // drawn) straight colour, which the canvas multiplies by the alpha again: the same
+  // premultiplied bytes come back (the straight value is within half a step of c·255/a, so
+  // c' = round(s·a/255) is within a/510 < 1/2 of c).
   const raster::Irect whole = raster::intersect(r, pixels.bounds());
   if (whole.w <= 0 || whole.h <= 0) return false;
   // In bands of at most band_bytes: a large rectangle (the whole first frame) is turned and
@@ -202,76 +199,8 @@ bool Web_Loop::put(const raster::Pixmap& pixels, const raster::Irect& r, int lay
 
 void Web_Loop::put_band(const raster::Pixmap& pixels, const raster::Irect& c, int layer) {
   unsigned char* out = rgba_.get();
-  const bool opaque_layer = layer == 0;
-  const auto one = [opaque_layer](std::uint32_t v, unsigned char* to) {
-    const std::uint32_t a = opaque_layer ? 255 : v >> 24;
-    const auto straight = [a](std::uint32_t ch) {
-      if (a == 255) return static_cast<unsigned char>(ch);
-      if (a == 0) return static_cast<unsigned char>(0);
-      return static_cast<unsigned char>(std::min<std::uint32_t>(255, (ch * 255 + a / 2) / a));
-    };
-    to[0] = straight((v >> 16) & 0xFF);
-    to[1] = straight((v >> 8) & 0xFF);
-    to[2] = straight(v & 0xFF);
-    to[3] = static_cast<unsigned char>(a);
-  };
-  for (int y = c.y; y < c.y + c.h; ++y) {
-    const std::uint32_t* row = pixels.row(y) + c.x;
-    int x = 0;
-#ifdef __wasm_simd128__
-    // Four pixels a vector, the first and third byte of each swapped: on the screen's canvas
-    // with alpha set; on a level's as they are where all four are opaque or clear, else each
-    // channel as a float times 255 / alpha (alpha's own lane times 1; a clear pixel's 0 · ∞
-    // saturates to 0), rounded. Sixteen at a time where all are opaque (most of a panel).
-    const v128_t alpha = wasm_i32x4_splat(static_cast<std::int32_t>(0xFF000000u));
-    const auto swap = [](v128_t v) { return wasm_i8x16_shuffle(v, v, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15); };
-    const auto opaque = [alpha](v128_t v) { return !wasm_v128_any_true(wasm_v128_andnot(alpha, v)); };
-    const auto straight4 = [&](v128_t v) {
-      if (opaque(v) || !wasm_v128_any_true(v)) return swap(v);
-      // Each colour channel 0 or equal to its alpha (white or black faded, such as a fading
-      // field or text, and clear pixels): straight 255 or 0, alpha as it is.
-      const v128_t a = wasm_i8x16_shuffle(v, v, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
-      const v128_t full = wasm_i8x16_eq(v, a), none = wasm_i8x16_eq(v, wasm_i32x4_splat(0));
-      if (wasm_i8x16_all_true(wasm_v128_or(full, none))) return swap(wasm_v128_bitselect(v, wasm_v128_andnot(full, none), alpha));
-      const v128_t half = wasm_f32x4_splat(0.5f), one_f = wasm_f32x4_splat(1.0f);
-      const v128_t alpha_lane = wasm_i32x4_make(0, 0, 0, -1);
-      const v128_t k = wasm_f32x4_div(wasm_f32x4_splat(255.0f), wasm_f32x4_convert_i32x4(wasm_u32x4_shr(v, 24)));
-      const v128_t swapped = swap(v);
-      const v128_t lo = wasm_u16x8_extend_low_u8x16(swapped), hi = wasm_u16x8_extend_high_u8x16(swapped);
-      const v128_t px[4] = {wasm_u32x4_extend_low_u16x8(lo), wasm_u32x4_extend_high_u16x8(lo), wasm_u32x4_extend_low_u16x8(hi),
-                            wasm_u32x4_extend_high_u16x8(hi)};
-      const v128_t ks[4] = {wasm_i32x4_shuffle(k, k, 0, 0, 0, 0), wasm_i32x4_shuffle(k, k, 1, 1, 1, 1),
-                            wasm_i32x4_shuffle(k, k, 2, 2, 2, 2), wasm_i32x4_shuffle(k, k, 3, 3, 3, 3)};
-      v128_t t[4];
-      for (int i = 0; i < 4; ++i) {
-        const v128_t f = wasm_v128_bitselect(one_f, ks[i], alpha_lane);
-        t[i] = wasm_i32x4_trunc_sat_f32x4(wasm_f32x4_add(wasm_f32x4_mul(wasm_f32x4_convert_i32x4(px[i]), f), half));
-      }
-      return wasm_u8x16_narrow_i16x8(wasm_i16x8_narrow_i32x4(t[0], t[1]), wasm_i16x8_narrow_i32x4(t[2], t[3]));
-    };
-    if (opaque_layer) {
-      for (; x + 4 <= c.w; x += 4, out += 16) wasm_v128_store(out, wasm_v128_or(swap(wasm_v128_load(row + x)), alpha));
-    } else {
-      for (; x + 16 <= c.w; x += 16, out += 64) {
-        const v128_t v0 = wasm_v128_load(row + x), v1 = wasm_v128_load(row + x + 4);
-        const v128_t v2 = wasm_v128_load(row + x + 8), v3 = wasm_v128_load(row + x + 12);
-        if (opaque(wasm_v128_and(wasm_v128_and(v0, v1), wasm_v128_and(v2, v3)))) {
-          wasm_v128_store(out, swap(v0));
-          wasm_v128_store(out + 16, swap(v1));
-          wasm_v128_store(out + 32, swap(v2));
-          wasm_v128_store(out + 48, swap(v3));
-        } else {
-          wasm_v128_store(out, straight4(v0));
-          wasm_v128_store(out + 16, straight4(v1));
-          wasm_v128_store(out + 32, straight4(v2));
-          wasm_v128_store(out + 48, straight4(v3));
-        }
-      }
-      for (; x + 4 <= c.w; x += 4, out += 16) wasm_v128_store(out, straight4(wasm_v128_load(row + x)));
-    }
-#endif
-    for (; x < c.w; ++x, out += 4) one(row[x], out);
-  }
+  const std::size_t row_bytes = static_cast<std::size_t>(c.w) * 4;
+  for (int y = c.y; y < c.y + c.h; ++y, out += row_bytes) to_canvas_bytes(pixels.row(y) + c.x, c.w, layer == 0, out);
   page_put_pixels(rgba_.get(), c.x, c.y, c.w, c.h, layer);
 }
 
