@@ -400,6 +400,13 @@
     else Module._ampacity_idle();
   }
 
+  // The app is built when the documents folder is read and the module's backend has started.
+  let documentsRead = false;
+  let backendReady = false;
+  function buildApp() {
+    if (documentsRead && backendReady && !started) Module._ampacity_build();
+  }
+
   const page = {
     deviceWidth: () => canvas.width,
     deviceHeight: () => canvas.height,
@@ -492,6 +499,11 @@
     storeChoice: storeChoice,
     exitApp: exitApp,
     documentsWritten: persist,
+    backendReady: () => {
+      backendReady = true;
+      // Out of the module's main, which has not returned yet.
+      queueMicrotask(buildApp);
+    },
     started: () => {
       stats.startedMs = performance.now();
       started = true;
@@ -654,14 +666,17 @@
     ampacityPage: page,
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
+    // The documents folder is read from IndexedDB while the module's main starts the
+    // backend (the frame, the fonts: nothing of the folder); the app is built once both are
+    // done, so its first screen is that of the saved settings.
     preRun: [() => {
       const FS = Module.FS;
       FS.mkdir(documentsDir);
       FS.mount(Module.IDBFS, {}, documentsDir);
-      Module.addRunDependency("documents");
       FS.syncfs(true, (error) => {
         if (error) console.warn("The saved settings could not be read from the browser's storage:", error);
-        Module.removeRunDependency("documents");
+        documentsRead = true;
+        buildApp();
       });
     }],
     // Called as the module's start-up waits on fewer or more things: the decoding starts
