@@ -45,6 +45,36 @@
   }
 
   const documentsDir = "/documents";
+
+  // The documents folder's database is opened now, while the module loads, and handed to the
+  // module's IndexedDB file system (which keeps one connection a folder): its read of the
+  // folder then needs no more round trips to the browser than its one transaction, whose
+  // answers wait for the main thread once the module's main runs. The name, version and
+  // schema are the file system's own (emscripten's IDBFS: a store FILE_DATA with an index
+  // "timestamp"); when the module's are other, or this opening fails, the file system opens
+  // the database itself.
+  const documentsDbVersion = 21;
+  const documentsDb = new Promise((resolve) => {
+    let request;
+    try {
+      request = indexedDB.open(documentsDir, documentsDbVersion);
+    } catch (error) {
+      resolve(null);
+      return;
+    }
+    request.onupgradeneeded = () => {
+      const db = request.result;
+      const store = db.objectStoreNames.contains("FILE_DATA") ? request.transaction.objectStore("FILE_DATA")
+        : db.createObjectStore("FILE_DATA");
+      if (!store.indexNames.contains("timestamp")) store.createIndex("timestamp", "timestamp", { unique: false });
+    };
+    request.onsuccess = () => resolve(request.result);
+    request.onerror = (event) => {
+      event.preventDefault();
+      resolve(null);
+    };
+    request.onblocked = () => resolve(null);
+  });
   let started = false;
   let exited = false;
   let frameHandle = 0;
@@ -88,6 +118,7 @@
   // an image decoder it gives the file's own values; else they pass through a canvas, which
   // keeps them premultiplied (the module's notes say what that costs in precision).
   function imageWorker() {
+    let received = false;
     const orders = { RGBA: "rgba", RGBX: "rgbx", BGRA: "bgra", BGRX: "bgrx" };
     async function withDecoder(bytes) {
       const decoder = new ImageDecoder({ data: bytes, type: "image/png", premultiplyAlpha: "none",
@@ -119,6 +150,8 @@
     }
     self.onmessage = async (event) => {
       const { path, bytes, canvasOnly } = event.data;
+      if (!received) self.postMessage({ received: true });  // the page's module waits for this
+      received = true;
       try {
         let image = null;
         if (typeof ImageDecoder === "function" && !canvasOnly) image = await withDecoder(bytes).catch(() => null);
@@ -131,20 +164,46 @@
     };
   }
 
+  // The module's main does not run until the worker has the first of the files to decode: its
+  // start (a script engine of its own, made when the module's files are in) and the delivery
+  // of the messages posted to it before it ran take turns of the main thread, which would
+  // otherwise come only after main's start of the backend and the app, and the images, the
+  // first frame's critical path, came in after them. At most `decoderStartWait` ms.
+  const canDecode = browserDecodes && typeof Worker === "function" && typeof OffscreenCanvas === "function";
+  const decoderStartWait = 1000;
+  let decoderHeld = false;
+  function holdForDecoder() {
+    if (!canDecode) return;
+    decoderHeld = true;
+    Module.addRunDependency("decoder");
+    setTimeout(releaseDecoder, decoderStartWait);
+  }
+  function releaseDecoder() {
+    if (!decoderHeld) return;
+    decoderHeld = false;
+    Module.removeRunDependency("decoder");
+  }
+
   // One worker: a second one beside it (the widget sheet in one, the rest in the other)
   // slowed the main thread's start-up more than it saved, measured at CPU x4.
   function startDecoder() {
     if (decoder) return decoder;
-    if (!browserDecodes || typeof Worker !== "function" || typeof OffscreenCanvas !== "function") return null;
+    if (!canDecode) return null;
     try {
       const source = "(" + imageWorker.toString() + ")();";
       decoder = new Worker(URL.createObjectURL(new Blob([source], { type: "text/javascript" })));
     } catch (error) {
       console.warn("The browser's image decoder cannot start:", error);
+      releaseDecoder();
       return null;
     }
+    decoder.onerror = releaseDecoder;
     decoder.onmessage = (event) => {
       const answer = event.data;
+      if (answer.received) {
+        releaseDecoder();
+        return;
+      }
       const entry = answer.error ? { error: answer.error }
         : { width: answer.width, height: answer.height, order: answer.order, pixels: new Uint8Array(answer.pixels),
             atStart: !started };
@@ -214,7 +273,10 @@
     } catch (error) {
       return;
     }
-    if (paths.length === 0) return;
+    if (paths.length === 0) {
+      releaseDecoder();
+      return;
+    }
     decodingStarted = true;
     decodeFiles(paths).then(() => { stats.imagesDecodedMs = performance.now(); });
     decodeDeadline = new Promise((resolve) => setTimeout(resolve, decodeWait));
@@ -670,13 +732,21 @@
     // backend (the frame, the fonts: nothing of the folder); the app is built once both are
     // done, so its first screen is that of the saved settings.
     preRun: [() => {
+      holdForDecoder();
       const FS = Module.FS;
       FS.mkdir(documentsDir);
       FS.mount(Module.IDBFS, {}, documentsDir);
-      FS.syncfs(true, (error) => {
-        if (error) console.warn("The saved settings could not be read from the browser's storage:", error);
-        documentsRead = true;
-        buildApp();
+      documentsDb.then((db) => {
+        if (db && Module.IDBFS.DB_VERSION === documentsDbVersion && !Module.IDBFS.dbs[documentsDir]) {
+          Module.IDBFS.dbs[documentsDir] = db;
+        } else if (db) {
+          db.close();
+        }
+        FS.syncfs(true, (error) => {
+          if (error) console.warn("The saved settings could not be read from the browser's storage:", error);
+          documentsRead = true;
+          buildApp();
+        });
       });
     }],
     // Called as the module's start-up waits on fewer or more things: the decoding starts
