@@ -46,13 +46,13 @@
 
   const documentsDir = "/documents";
 
-  // The documents folder's database is opened now, while the module loads, and handed to the
-  // module's IndexedDB file system (which keeps one connection a folder): its read of the
-  // folder then needs no more round trips to the browser than its one transaction, whose
-  // answers wait for the main thread once the module's main runs. The name, version and
-  // schema are the file system's own (emscripten's IDBFS: a store FILE_DATA with an index
-  // "timestamp"); when the module's are other, or this opening fails, the file system opens
-  // the database itself.
+  // The documents folder's database is opened and read now, while the module loads (each of
+  // the browser's answers waits for a turn of the main thread, which the module's start takes
+  // from its instantiation on), and the connection is handed to the module's IndexedDB file
+  // system (which keeps one connection a folder). The name, version and schema are the file
+  // system's own (emscripten's IDBFS: a store FILE_DATA of {timestamp, mode, contents} under
+  // each path, with an index "timestamp"); when the module's are other, or the opening or the
+  // read fails, the file system opens and reads the database itself.
   const documentsDbVersion = 21;
   const documentsDb = new Promise((resolve) => {
     let request;
@@ -75,6 +75,47 @@
     };
     request.onblocked = () => resolve(null);
   });
+  // The folder's entries as the file system stores them ({path: entry}), or null.
+  const documentsRecord = documentsDb.then((db) => db && new Promise((resolve) => {
+    try {
+      const transaction = db.transaction(["FILE_DATA"], "readonly");
+      const store = transaction.objectStore("FILE_DATA");
+      const keys = store.getAllKeys();
+      const values = store.getAll();
+      transaction.oncomplete = () => {
+        if (keys.result.length !== values.result.length) return resolve(null);
+        const entries = {};
+        keys.result.forEach((path, i) => {
+          const entry = values.result[i];
+          if (entry && entry.timestamp instanceof Date) entries[path] = entry;  // what the index holds
+        });
+        resolve(entries);
+      };
+      transaction.onerror = (event) => {
+        event.preventDefault();
+        resolve(null);
+      };
+      transaction.onabort = () => resolve(null);
+    } catch (error) {
+      resolve(null);
+    }
+  }));
+
+  // The entries read into the mounted folder as the file system's own read stores them
+  // (parents before what they hold); false when one cannot be.
+  function storeDocuments(entries) {
+    let ok = true;
+    for (const path of Object.keys(entries).sort()) {
+      if (!path.startsWith(documentsDir + "/")) continue;
+      Module.IDBFS.storeLocalEntry(path, entries[path], (error) => {
+        if (error) {
+          console.warn("The saved settings could not be taken from the browser's storage:", error);
+          ok = false;
+        }
+      });
+    }
+    return ok;
+  }
   let started = false;
   let exited = false;
   let frameHandle = 0;
@@ -273,10 +314,7 @@
     } catch (error) {
       return;
     }
-    if (paths.length === 0) {
-      releaseDecoder();
-      return;
-    }
+    if (paths.length === 0) return;  // the folders are made before the data file's files are in
     decodingStarted = true;
     decodeFiles(paths).then(() => { stats.imagesDecodedMs = performance.now(); });
     decodeDeadline = new Promise((resolve) => setTimeout(resolve, decodeWait));
@@ -736,12 +774,20 @@
       const FS = Module.FS;
       FS.mkdir(documentsDir);
       FS.mount(Module.IDBFS, {}, documentsDir);
-      documentsDb.then((db) => {
-        if (db && Module.IDBFS.DB_VERSION === documentsDbVersion && !Module.IDBFS.dbs[documentsDir]) {
+      Promise.all([documentsDb, documentsRecord]).then(([db, entries]) => {
+        const ours = db && Module.IDBFS.DB_VERSION === documentsDbVersion && !Module.IDBFS.dbs[documentsDir];
+        if (ours) {
           Module.IDBFS.dbs[documentsDir] = db;
+          if (entries && storeDocuments(entries)) {
+            documentsRead = true;
+            buildApp();
+            return;
+          }
         } else if (db) {
           db.close();
         }
+        // The file system's own read: what was stored above is there already, with the same
+        // times, and is not read again.
         FS.syncfs(true, (error) => {
           if (error) console.warn("The saved settings could not be read from the browser's storage:", error);
           documentsRead = true;
