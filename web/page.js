@@ -45,6 +45,77 @@
   }
 
   const documentsDir = "/documents";
+
+  // The documents folder's database is opened and read now, while the module loads (each of
+  // the browser's answers waits for a turn of the main thread, which the module's start takes
+  // from its instantiation on), and the connection is handed to the module's IndexedDB file
+  // system (which keeps one connection a folder). The name, version and schema are the file
+  // system's own (emscripten's IDBFS: a store FILE_DATA of {timestamp, mode, contents} under
+  // each path, with an index "timestamp"); when the module's are other, or the opening or the
+  // read fails, the file system opens and reads the database itself.
+  const documentsDbVersion = 21;
+  const documentsDb = new Promise((resolve) => {
+    let request;
+    try {
+      request = indexedDB.open(documentsDir, documentsDbVersion);
+    } catch (error) {
+      resolve(null);
+      return;
+    }
+    request.onupgradeneeded = () => {
+      const db = request.result;
+      const store = db.objectStoreNames.contains("FILE_DATA") ? request.transaction.objectStore("FILE_DATA")
+        : db.createObjectStore("FILE_DATA");
+      if (!store.indexNames.contains("timestamp")) store.createIndex("timestamp", "timestamp", { unique: false });
+    };
+    request.onsuccess = () => resolve(request.result);
+    request.onerror = (event) => {
+      event.preventDefault();
+      resolve(null);
+    };
+    request.onblocked = () => resolve(null);
+  });
+  // The folder's entries as the file system stores them ({path: entry}), or null.
+  const documentsRecord = documentsDb.then((db) => db && new Promise((resolve) => {
+    try {
+      const transaction = db.transaction(["FILE_DATA"], "readonly");
+      const store = transaction.objectStore("FILE_DATA");
+      const keys = store.getAllKeys();
+      const values = store.getAll();
+      transaction.oncomplete = () => {
+        if (keys.result.length !== values.result.length) return resolve(null);
+        const entries = {};
+        keys.result.forEach((path, i) => {
+          const entry = values.result[i];
+          if (entry && entry.timestamp instanceof Date) entries[path] = entry;  // what the index holds
+        });
+        resolve(entries);
+      };
+      transaction.onerror = (event) => {
+        event.preventDefault();
+        resolve(null);
+      };
+      transaction.onabort = () => resolve(null);
+    } catch (error) {
+      resolve(null);
+    }
+  }));
+
+  // The entries read into the mounted folder as the file system's own read stores them
+  // (parents before what they hold); false when one cannot be.
+  function storeDocuments(entries) {
+    let ok = true;
+    for (const path of Object.keys(entries).sort()) {
+      if (!path.startsWith(documentsDir + "/")) continue;
+      Module.IDBFS.storeLocalEntry(path, entries[path], (error) => {
+        if (error) {
+          console.warn("The saved settings could not be taken from the browser's storage:", error);
+          ok = false;
+        }
+      });
+    }
+    return ok;
+  }
   let started = false;
   let exited = false;
   let frameHandle = 0;
@@ -88,6 +159,7 @@
   // an image decoder it gives the file's own values; else they pass through a canvas, which
   // keeps them premultiplied (the module's notes say what that costs in precision).
   function imageWorker() {
+    let received = false;
     const orders = { RGBA: "rgba", RGBX: "rgbx", BGRA: "bgra", BGRX: "bgrx" };
     async function withDecoder(bytes) {
       const decoder = new ImageDecoder({ data: bytes, type: "image/png", premultiplyAlpha: "none",
@@ -119,6 +191,8 @@
     }
     self.onmessage = async (event) => {
       const { path, bytes, canvasOnly } = event.data;
+      if (!received) self.postMessage({ received: true });  // the page's module waits for this
+      received = true;
       try {
         let image = null;
         if (typeof ImageDecoder === "function" && !canvasOnly) image = await withDecoder(bytes).catch(() => null);
@@ -131,20 +205,46 @@
     };
   }
 
+  // The module's main does not run until the worker has the first of the files to decode: its
+  // start (a script engine of its own, made when the module's files are in) and the delivery
+  // of the messages posted to it before it ran take turns of the main thread, which would
+  // otherwise come only after main's start of the backend and the app, and the images, the
+  // first frame's critical path, came in after them. At most `decoderStartWait` ms.
+  const canDecode = browserDecodes && typeof Worker === "function" && typeof OffscreenCanvas === "function";
+  const decoderStartWait = 1000;
+  let decoderHeld = false;
+  function holdForDecoder() {
+    if (!canDecode) return;
+    decoderHeld = true;
+    Module.addRunDependency("decoder");
+    setTimeout(releaseDecoder, decoderStartWait);
+  }
+  function releaseDecoder() {
+    if (!decoderHeld) return;
+    decoderHeld = false;
+    Module.removeRunDependency("decoder");
+  }
+
   // One worker: a second one beside it (the widget sheet in one, the rest in the other)
   // slowed the main thread's start-up more than it saved, measured at CPU x4.
   function startDecoder() {
     if (decoder) return decoder;
-    if (!browserDecodes || typeof Worker !== "function" || typeof OffscreenCanvas !== "function") return null;
+    if (!canDecode) return null;
     try {
       const source = "(" + imageWorker.toString() + ")();";
       decoder = new Worker(URL.createObjectURL(new Blob([source], { type: "text/javascript" })));
     } catch (error) {
       console.warn("The browser's image decoder cannot start:", error);
+      releaseDecoder();
       return null;
     }
+    decoder.onerror = releaseDecoder;
     decoder.onmessage = (event) => {
       const answer = event.data;
+      if (answer.received) {
+        releaseDecoder();
+        return;
+      }
       const entry = answer.error ? { error: answer.error }
         : { width: answer.width, height: answer.height, order: answer.order, pixels: new Uint8Array(answer.pixels),
             atStart: !started };
@@ -214,7 +314,7 @@
     } catch (error) {
       return;
     }
-    if (paths.length === 0) return;
+    if (paths.length === 0) return;  // the folders are made before the data file's files are in
     decodingStarted = true;
     decodeFiles(paths).then(() => { stats.imagesDecodedMs = performance.now(); });
     decodeDeadline = new Promise((resolve) => setTimeout(resolve, decodeWait));
@@ -400,6 +500,13 @@
     else Module._ampacity_idle();
   }
 
+  // The app is built when the documents folder is read and the module's backend has started.
+  let documentsRead = false;
+  let backendReady = false;
+  function buildApp() {
+    if (documentsRead && backendReady && !started) Module._ampacity_build();
+  }
+
   const page = {
     deviceWidth: () => canvas.width,
     deviceHeight: () => canvas.height,
@@ -492,6 +599,11 @@
     storeChoice: storeChoice,
     exitApp: exitApp,
     documentsWritten: persist,
+    backendReady: () => {
+      backendReady = true;
+      // Out of the module's main, which has not returned yet.
+      queueMicrotask(buildApp);
+    },
     started: () => {
       stats.startedMs = performance.now();
       started = true;
@@ -654,14 +766,33 @@
     ampacityPage: page,
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
+    // The documents folder is read from IndexedDB while the module's main starts the
+    // backend (the frame, the fonts: nothing of the folder); the app is built once both are
+    // done, so its first screen is that of the saved settings.
     preRun: [() => {
+      holdForDecoder();
       const FS = Module.FS;
       FS.mkdir(documentsDir);
       FS.mount(Module.IDBFS, {}, documentsDir);
-      Module.addRunDependency("documents");
-      FS.syncfs(true, (error) => {
-        if (error) console.warn("The saved settings could not be read from the browser's storage:", error);
-        Module.removeRunDependency("documents");
+      Promise.all([documentsDb, documentsRecord]).then(([db, entries]) => {
+        const ours = db && Module.IDBFS.DB_VERSION === documentsDbVersion && !Module.IDBFS.dbs[documentsDir];
+        if (ours) {
+          Module.IDBFS.dbs[documentsDir] = db;
+          if (entries && storeDocuments(entries)) {
+            documentsRead = true;
+            buildApp();
+            return;
+          }
+        } else if (db) {
+          db.close();
+        }
+        // The file system's own read: what was stored above is there already, with the same
+        // times, and is not read again.
+        FS.syncfs(true, (error) => {
+          if (error) console.warn("The saved settings could not be read from the browser's storage:", error);
+          documentsRead = true;
+          buildApp();
+        });
       });
     }],
     // Called as the module's start-up waits on fewer or more things: the decoding starts

@@ -122,6 +122,55 @@ for (const key of ["phone", "android"]) {
   });
 }
 
+// The module starts its backend while the page reads the documents folder from IndexedDB and
+// waits for the decoding worker to have its files; the app is built only once the folder is
+// read. Whatever comes late or never, the first screen after a reload is the saved settings'
+// (the terms accepted: the main menu), and the page starts.
+const lateStartCases = [
+  {
+    what: "IndexedDB's opening answers 1.5 s late",
+    slow: 1500,
+    init: () => {
+      const open = IDBFactory.prototype.open;
+      IDBFactory.prototype.open = function (...args) {
+        const request = open.apply(this, args);
+        const set = Object.getOwnPropertyDescriptor(IDBRequest.prototype, "onsuccess").set;
+        Object.defineProperty(request, "onsuccess", {
+          set(handler) { set.call(this, (event) => setTimeout(() => handler.call(this, event), 1500)); },
+        });
+        return request;
+      };
+    },
+  },
+  {
+    what: "the decoding worker cannot be made",
+    init: () => { window.Worker = function () { throw new Error("no workers here"); }; },
+  },
+  {
+    what: "the decoding worker never answers",
+    slow: 1000,
+    init: () => { window.Worker = function () { this.postMessage = () => {}; }; },
+  },
+];
+for (const c of lateStartCases) {
+  test(`${profiles.phone.name}: ${c.what}: a reload still starts on the saved settings`, async () => {
+    await withBrowser({}, async ({ browser, site }) => {
+      const page = await openPage(browser, profiles.phone);
+      await start(page, site.url);
+      await acceptTerms(page);
+      await persisted(page);
+      await page.evaluateOnNewDocument(c.init);
+      await start(page, site.url, { timeout: 30000 });
+      const stats = await page.evaluate(() => window.ampacity.stats());
+      if (c.slow) expect(stats.startedMs >= c.slow, `the app was built ${stats.startedMs} ms after navigation, before the ${c.slow} ms wait`);
+      expect(!(await exists(page, "Terms_And_Conditions_Window")), "the terms show again after a reload");
+      expect(await exists(page, "Main_Menu_List_Widget"), "the main menu's list is not shown after a reload");
+      expectEqual((await state(page)).settings.TC_Accepted, true, "TC_Accepted after a reload");
+      expect(await canvasColours(page) > 8, "the first screen is not drawn");
+    });
+  });
+}
+
 // The images the page decodes with the browser's decoder: those of the screen's density,
 // taken by the module in place of decoding them with libpng, with libpng's pixels exactly
 // where the browser has an image decoder, and within the documented tolerance (one step of a

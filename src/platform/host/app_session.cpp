@@ -8,6 +8,12 @@ namespace platform {
 
 std::unique_ptr<App_Session> App_Session::create(const Session_Options& options, const App_Builder& build,
                                                  std::string* error) {
+  std::unique_ptr<App_Session> s = start(options, error);
+  if (s) s->build(build);
+  return s;
+}
+
+std::unique_ptr<App_Session> App_Session::start(const Session_Options& options, std::string* error) {
   std::unique_ptr<App_Session> s(new App_Session());
   s->options_ = options;
   if (options.recording) {
@@ -63,10 +69,14 @@ std::unique_ptr<App_Session> App_Session::create(const Session_Options& options,
   s->scenes_ = std::make_unique<Scene_Manager>(*s->stage_);
   s->context_ = std::make_unique<App_Context>(App_Context{*s->stage_, *s->scenes_, *s->console_, s->analytics_,
                                                           *s->native_, options.resources_dir, options.documents_dir});
-  if (build) s->app_ = build(*s->context_);
-  if (!s->app_) s->app_ = std::make_unique<Hosted_App>();
-  s->stage_->collect_garbage();
   return s;
+}
+
+void App_Session::build(const App_Builder& build) {
+  if (app_) return;
+  if (build) app_ = build(*context_);
+  if (!app_) app_ = std::make_unique<Hosted_App>();
+  stage_->collect_garbage();
 }
 
 App_Session::~App_Session() {

@@ -84,6 +84,12 @@ class App_Session : public Driver_Adapter {
   // start.
   static std::unique_ptr<App_Session> create(const Session_Options& options, const App_Builder& build,
                                              std::string* error);
+  // The same in two steps, for a host that reads the documents folder meanwhile (the web
+  // page's, from IndexedDB): start() starts the backend and the services, reading nothing of
+  // the documents folder; build() then builds the app (once; the session is of no use before
+  // it).
+  static std::unique_ptr<App_Session> start(const Session_Options& options, std::string* error);
+  void build(const App_Builder& build);
   ~App_Session() override;
   App_Session(const App_Session&) = delete;
   App_Session& operator=(const App_Session&) = delete;

@@ -1,7 +1,8 @@
-// Conductor Ampacity in a web page: the page's script (web/page.js) sizes the canvas, mounts
-// the documents folder from IndexedDB and then starts this module, which builds the app on a
-// session over the backend and hands the loop to the browser. The functions below are what
-// the page calls in with.
+// Conductor Ampacity in a web page: the page's script (web/page.js) sizes the canvas and
+// starts this module, whose main starts the session's backend (the frame, the fonts) while the
+// page reads the documents folder from IndexedDB; once it is read the page calls
+// ampacity_build, which builds the app on the session and hands the loop to the browser. The
+// functions below are what the page calls in with.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -28,6 +29,7 @@ namespace {
 EM_JS(int, page_device_width, (), { return Module.ampacityPage.deviceWidth(); });
 EM_JS(int, page_device_height, (), { return Module.ampacityPage.deviceHeight(); });
 EM_JS(int, page_virtual_clock, (), { return Module.ampacityPage.virtualClock() ? 1 : 0; });
+EM_JS(void, page_backend_ready, (), { Module.ampacityPage.backendReady(); });
 EM_JS(void, page_started, (), { Module.ampacityPage.started(); });
 EM_JS(void, page_failed, (const char* reason), { Module.ampacityPage.failed(UTF8ToString(reason)); });
 EM_JS(void, page_documents_written, (), { Module.ampacityPage.documentsWritten(); });
@@ -51,6 +53,8 @@ struct Page {
 
 // The running app; it lives as long as the page (main returns, the runtime stays).
 Page* page = nullptr;
+// Between main and ampacity_build: the session with its backend, no app yet.
+Page* starting = nullptr;
 
 // After anything that may have saved the settings, the page copies the documents folder to
 // IndexedDB (only what changed, in one transaction).
@@ -192,6 +196,20 @@ EMSCRIPTEN_KEEPALIVE const char* ampacity_images_shown() {
   return page->answer.c_str();
 }
 
+// The documents folder is read: the app is built on the started session (once), and the
+// page is told it has started.
+EMSCRIPTEN_KEEPALIVE void ampacity_build() {
+  if (page || !starting) return;
+  Page* made = starting;
+  starting = nullptr;
+  made->session->build(Build_App);
+  page = made;
+  page->driver = std::make_unique<platform::Driver>(*page->session);
+  page->loop = std::make_unique<platform::web::Web_Loop>(page->session->stage(), page->session->backend(),
+                                                         page_virtual_clock() != 0);
+  page_started();
+}
+
 // The exit request was carried out by the page: nothing more is drawn.
 EMSCRIPTEN_KEEPALIVE void ampacity_stop() {
   if (page) page->loop->stop();
@@ -228,15 +246,14 @@ int main() {
   options.image_decoder = &made->images;
   options.task_runner = &made->tasks;
   std::string error;
-  auto session = platform::App_Session::create(options, Build_App, &error);
+  // Nothing of the documents folder is read here: the page may still be reading it.
+  auto session = platform::App_Session::start(options, &error);
   if (!session) {
     page_failed(("cannot start: " + error).c_str());
     return 1;
   }
-  page = made.release();
-  page->session = std::move(session);
-  page->driver = std::make_unique<platform::Driver>(*page->session);
-  page->loop = std::make_unique<platform::web::Web_Loop>(page->session->stage(), page->session->backend(), virtual_clock);
-  page_started();
+  made->session = std::move(session);
+  starting = made.release();
+  page_backend_ready();
   return 0;
 }
