@@ -1007,21 +1007,46 @@ struct Row_Cover {
   int full0 = 0, full1 = 0;  // covered wholly (coverage exactly 1), corners included
 };
 
-Row_Cover row_cover(const Round_Box& b, const Row_Coverage& cov, int y, int lo, int hi, bool want_full) {
+// The columns of a shape's edges and corners, the same in every row but for whether the row
+// passes through the corners; worked out once a shape, for the pixels of [lo, hi).
+struct Box_Columns {
+  int touch0 = 0, touch1 = 0;  // the pixels the shape's left and right edges touch, and between
+  int flat0[2] = {}, flat1[2] = {};  // Row_Cover's flat part in a row clear of the corners [0], of them [1]
+  int left_end = 0, right_begin = 0;  // where the left corner's pixels end and the right one's begin
+};
+
+Box_Columns box_columns(const Round_Box& b, int lo, int hi) {
+  Box_Columns k;
+  const auto at = [](int x) { return static_cast<float>(x); };
+  k.touch0 = std::clamp(floor_px(b.x0), lo, hi);
+  k.touch1 = std::clamp(ceil_px(b.x1), k.touch0, hi);
+  const float left = b.x0 + b.rx, right = b.x1 - b.rx;
+  for (const bool corners : {false, true}) {
+    k.flat0[corners] = first_where(lo, hi, corners ? std::max(ceil_px(b.x0), ceil_px(left - 0.5f)) : ceil_px(b.x0), [&](int x) {
+      return at(x) >= b.x0 && (!corners || !(at(x) + 0.5f < left));
+    });
+    k.flat1[corners] =
+        first_where(k.flat0[corners], hi, corners ? std::min(floor_px(b.x1), floor_px(right + 0.5f)) : floor_px(b.x1), [&](int x) {
+          return !(at(x) + 1 <= b.x1 && (!corners || !(at(x) + 0.5f > right)));
+        });
+  }
+  // The left corner: pixels whose centres lie left of `left`; the right one: right of `right`.
+  k.left_end = first_where(k.touch0, k.touch1, ceil_px(left - 0.5f), [&](int x) { return !(at(x) + 0.5f < left); });
+  k.right_begin =
+      std::max(k.left_end, first_where(k.touch0, k.touch1, floor_px(right + 0.5f), [&](int x) { return at(x) + 0.5f > right; }));
+  return k;
+}
+
+// `k`: the shape's box_columns() for the pixels of [lo, hi).
+Row_Cover row_cover(const Round_Box& b, const Box_Columns& k, const Row_Coverage& cov, int y, bool want_full) {
   Row_Cover c;
   const float fy = static_cast<float>(y), cy = fy + 0.5f;
-  const auto at = [](int x) { return static_cast<float>(x); };
   c.oy = overlap(fy, fy + 1, b.y0, b.y1);
-  c.touch0 = std::clamp(floor_px(b.x0), lo, hi);
-  c.touch1 = std::clamp(ceil_px(b.x1), c.touch0, hi);
+  c.touch0 = k.touch0;
+  c.touch1 = k.touch1;
   const bool corners = b.rx > 0 && b.ry > 0 && (cy < b.y0 + b.ry || cy > b.y1 - b.ry);
-  const float left = b.x0 + b.rx, right = b.x1 - b.rx;
-  c.flat0 = first_where(lo, hi, corners ? std::max(ceil_px(b.x0), ceil_px(left - 0.5f)) : ceil_px(b.x0), [&](int x) {
-    return at(x) >= b.x0 && (!corners || !(at(x) + 0.5f < left));
-  });
-  c.flat1 = first_where(c.flat0, hi, corners ? std::min(floor_px(b.x1), floor_px(right + 0.5f)) : floor_px(b.x1), [&](int x) {
-    return !(at(x) + 1 <= b.x1 && (!corners || !(at(x) + 0.5f > right)));
-  });
+  c.flat0 = k.flat0[corners];
+  c.flat1 = k.flat1[corners];
   const bool full_row = want_full && c.oy >= 1;
   c.full0 = c.flat0;
   c.full1 = full_row ? c.flat1 : c.flat0;
@@ -1029,11 +1054,8 @@ Row_Cover row_cover(const Round_Box& b, const Row_Coverage& cov, int y, int lo, 
     // Where the corners' curves cross the row's centre line.
     const float v = std::clamp((cy < b.y0 + b.ry ? cy - (b.y0 + b.ry) : cy - (b.y1 - b.ry)) / b.ry, -1.0f, 1.0f);
     const float inset = b.rx * (1 - std::sqrt(std::max(0.0f, 1 - v * v)));
-    // The left corner: pixels whose centres lie left of `left`.
-    const int left_end = first_where(c.touch0, c.touch1, ceil_px(left - 0.5f), [&](int x) { return !(at(x) + 0.5f < left); });
+    const int left_end = k.left_end, right_begin = k.right_begin;
     c.touch0 = first_where(c.touch0, left_end, floor_px(b.x0 + inset), [&](int x) { return cov(x) > 0; });
-    const int right_begin =
-        std::max(left_end, first_where(c.touch0, c.touch1, floor_px(right + 0.5f), [&](int x) { return at(x) + 0.5f > right; }));
     c.touch1 = first_where(right_begin, c.touch1, ceil_px(b.x1 - inset), [&](int x) { return !(cov(x) > 0); });
     if (full_row) {
       // The corners' wholly covered pixels, next to the flat ones.
@@ -1081,6 +1103,7 @@ void fill_box(Pixmap& dst, const Round_Box& box, const Color& top, const Color& 
   // The runs of the last row laid out; rows clear of the corners with its vertical overlap
   // (the long sides of a box) take them as they are.
   std::vector<Run> runs;
+  const Box_Columns columns = box_columns(box, 0, dst.width());
   bool runs_valid = false;
   float runs_oy = 0;
   for (int y = area.y; y < area.bottom(); ++y) {
@@ -1104,7 +1127,7 @@ void fill_box(Pixmap& dst, const Round_Box& box, const Color& top, const Color& 
       // (Along the straight edges that is one pixel at each end.)
       const Row_Coverage coverage(box, y);
       Row_Cover cover;
-      if (coverage.corners()) cover = row_cover(box, coverage, y, 0, dst.width(), false);
+      if (coverage.corners()) cover = row_cover(box, columns, coverage, y, false);
       else cover.touch0 = px0, cover.touch1 = px1;
       const auto edge = [&](int from, int to) {
         from = std::max(from, cover.touch0), to = std::min(to, cover.touch1);
@@ -1167,6 +1190,8 @@ void stroke_box(Pixmap& dst, const Round_Box& box, float width_x, float width_y,
     bool inner_full = false, beside_inner = false;
   } plan;
   std::vector<Run> runs;
+  const Box_Columns outer_columns = box_columns(box, 0, width), inner_columns = box_columns(inner, 0, width);
+  const bool corners_apart = box.x0 + box.rx <= box.x1 - box.rx;
   for (int y = area.y; y < area.bottom(); ++y) {
     std::uint32_t* row = dst.row(y);
     // Each pixel of the row is wholly inside the inner shape (nothing drawn), in a run where
@@ -1191,14 +1216,15 @@ void stroke_box(Pixmap& dst, const Round_Box& box, float width_x, float width_y,
       int first = 0, last = 0;
       if (has_inner) inner.full_span(y, first, last);
       if (last > first) add(first, last, 0);
-      const Row_Cover outer = row_cover(box, outer_at, y, 0, width, true);
+      const Row_Cover outer = row_cover(box, outer_columns, outer_at, y, true);
+      // The inner shape covers nothing outside [touch0, touch1), exactly its row's overlap in
+      // its flat part.
+      Row_Cover in;
+      if (!beside_inner) in = row_cover(inner, inner_columns, inner_at, y, false);
       if (beside_inner) {
         add(outer.full0, outer.full1, 1);
         add(outer.flat0, outer.flat1, outer.oy);
       } else {
-        // The inner shape covers nothing outside [touch0, touch1), exactly its row's overlap
-        // in its flat part.
-        const Row_Cover in = row_cover(inner, inner_at, y, 0, width, false);
         const int in0 = std::clamp(in.flat0, in.touch0, in.touch1), in1 = std::clamp(in.flat1, in0, in.touch1);
         add(outer.full0, std::min(outer.full1, in.touch0), 1);
         add(std::max(outer.full0, in.touch1), outer.full1, 1);
@@ -1208,12 +1234,18 @@ void stroke_box(Pixmap& dst, const Round_Box& box, float width_x, float width_y,
       }
       for (int i = 1; i < count; ++i)  // in order along the row
         for (int j = i; j > 0 && parts[j].begin < parts[j - 1].begin; --j) std::swap(parts[j], parts[j - 1]);
-      // The row's runs: the parts, and between them each pixel at its own coverage.
+      // The row's runs: the parts, and between them each pixel at its own coverage. The inner
+      // shape's is 0 outside its touched columns (beside the outer curve), the outer's 1 in
+      // its full part (beside the inner curve) unless its corners meet across the row (the
+      // left corner's coverage then reaches past the middle: not 1 throughout).
       runs.clear();
       const auto edge = [&](int from, int to) {
         from = std::max(from, outer.touch0), to = std::min(to, outer.touch1);
-        for (int px = from; px < to; ++px)
-          add_blended(runs, px, px + 1, std::min(outer_at(px) - (has_inner ? inner_at(px) : 0.0f), 1.0f));
+        for (int px = from; px < to; ++px) {
+          const float o = corners_apart && px >= outer.full0 && px < outer.full1 ? 1.0f : outer_at(px);
+          const float i = beside_inner || px < in.touch0 || px >= in.touch1 ? 0.0f : inner_at(px);
+          add_blended(runs, px, px + 1, std::min(o - i, 1.0f));
+        }
       };
       int x = px0;
       for (int i = 0; i < count; ++i) {

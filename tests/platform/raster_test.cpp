@@ -1149,6 +1149,7 @@ TEST(Shapes, RisingKeypadGivesTheRecordedPixels) {
       {"outline wider than the corners", 0.88f, 6.6f, 7.3f, 9.5f, 9.5f, 6.75f, 1, false, 15109833161092536991ull},
       {"outline wider than tall", 0.79f, 8.05f, 5.45f, 3.1f, 1.2f, 6.75f, 0.8f, false, 14447828330583998872ull},
       {"corners larger than half the key", 0.82f, 7.7f, 9.9f, 2.25f, 2.25f, 40, 1, false, 3056076516927901657ull},
+      {"corners meeting across a thin outline", 0.82f, 7.7f, 9.9f, 0.4f, 0.4f, 60, 1, false, 10853886898303873635ull},
       {"square keys", 0.93f, 2.5f, 4.5f, 2.25f, 2.25f, 0, 0.7f, true, 10960607634882890455ull},
   };
   Rng rng(31337);
