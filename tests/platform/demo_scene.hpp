@@ -5,8 +5,11 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <stdlib.h>
+
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "platform/stage.hpp"
 
@@ -23,6 +26,28 @@ inline bool write_two_colour_png(const std::string& path, int w, int h, Uint32 l
   SDL_FreeSurface(s);
   return ok;
 }
+
+// A folder of the test program's own under the temporary folder, made once and removed when
+// the program ends (each test runs as a program of its own, so a folder left behind a run
+// would be one more each time).
+class Fixture_Folder {
+ public:
+  explicit Fixture_Folder(const std::string& prefix) {
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~Fixture_Folder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  Fixture_Folder(const Fixture_Folder&) = delete;
+  Fixture_Folder& operator=(const Fixture_Folder&) = delete;
+  // Empty when the folder could not be made.
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
 
 // Images/Probe.png is red, its @2x variant blue; Images/Sheet.png is red|green, @2x blue|yellow.
 inline bool write_fixture_images(const std::string& resources) {

@@ -32,10 +32,10 @@ struct Recording_Console : Console {
 };
 
 std::string fixture_dir() {
+  static const platform_test::Fixture_Folder folder("platform_sdl_test_");
   static const std::string dir = [] {
-    const auto d = std::filesystem::temp_directory_path() / ("platform_sdl_test_" + std::to_string(getpid()));
-    std::filesystem::create_directories(d / "Images");
-    const std::string s = d.string();
+    const std::string s = folder.path();
+    EXPECT_FALSE(s.empty()) << "no temporary folder for the fixture images";
     EXPECT_TRUE(platform_test::write_fixture_images(s));
     // Quad: plain red, @2x blue, @4x green.
     EXPECT_TRUE(platform_test::write_two_colour_png(s + "/Images/Quad.png", 8, 8, 0xFF0000, 0xFF0000));

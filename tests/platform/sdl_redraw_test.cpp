@@ -2,7 +2,6 @@
 // on (each partly redrawn frame is compared with the same frame drawn whole, and a difference
 // aborts with the pixel and the items over it), and what was redrawn is checked too.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -21,13 +20,15 @@ using platform::sdl::Sdl_Backend;
 namespace {
 
 std::string redraw_fixture_dir() {
-  static const std::string dir = [] {
-    const auto d = std::filesystem::temp_directory_path() / ("platform_redraw_test_" + std::to_string(getpid()));
-    const std::string s = d.string();
-    EXPECT_TRUE(platform_test::write_fixture_images(s));
-    return s;
+  static const platform_test::Fixture_Folder folder("platform_redraw_test_");
+  static const bool written = [] {
+    EXPECT_FALSE(folder.path().empty()) << "no temporary folder for the fixture images";
+    const bool ok = !folder.path().empty() && platform_test::write_fixture_images(folder.path());
+    EXPECT_TRUE(ok);
+    return ok;
   }();
-  return dir;
+  (void)written;
+  return folder.path();
 }
 
 class Redraw : public testing::Test {

@@ -1,9 +1,9 @@
 // Headless Chromium for the tests and the benchmark: Debian's chromium found on PATH (or
 // AMPACITY_CHROMIUM), a fresh profile each time, no network of its own (no component
 // updates, sync, QUIC or first-run pages), and the sandbox off only when running as root.
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, readlinkSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { delimiter, join } from "node:path";
+import { basename, delimiter, dirname, join } from "node:path";
 import { accessSync, constants } from "node:fs";
 import puppeteer from "puppeteer-core";
 
@@ -56,10 +56,19 @@ export async function launch({ lang = "en-US", profileDir = null } = {}) {
     ignoreDefaultArgs: ["--enable-automation"],
     env: { ...process.env, LANGUAGE: lang.replace("-", "_"), LANG: lang.replace("-", "_") + ".UTF-8" },
   });
+  // The browser keeps its single-instance socket in a folder of its own under the temporary
+  // folder, linked from the profile, and leaves it behind when it is ended: that folder goes
+  // with the browser.
+  let socketDir = null;
+  try {
+    const dir = dirname(readlinkSync(join(profile, "SingletonSocket")));
+    if (dirname(dir) === tmpdir() && basename(dir).startsWith("org.chromium.Chromium.")) socketDir = dir;
+  } catch {}
   return {
     browser,
     close: async () => {
       await browser.close().catch(() => {});
+      if (socketDir) rmSync(socketDir, { recursive: true, force: true });
       if (!profileDir) rmSync(profile, { recursive: true, force: true });
     },
   };
