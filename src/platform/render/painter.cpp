@@ -275,7 +275,21 @@ void Painter::draw(const Group& root) {
   finish_frame(renders_before);
 }
 
+// A level's image is cleared where it held pixels before it is used again. A level that is no
+// longer shown (the window or keypad above a shading closed, a scene's fade ended) is cleared
+// when the backend has the time, not when the next level starts there: the keypad's first
+// frame would otherwise clear the whole frame's size that a scene change's fade left in it.
+void Painter::clear_unused_levels(std::size_t used) {
+  for (std::size_t k = used; k < overs_.size(); ++k) {
+    Over& over = overs_[k];
+    if (over.clearer || over.drawn.empty() || !over.pixels) continue;
+    over.clearer = tasks_.run([pixels = &over.pixels, drawn = over.drawn] { raster::fill(*pixels, drawn, 0); });
+    over.drawn = {};
+  }
+}
+
 void Painter::finish_frame(long long renders_before) {
+  clear_unused_levels(layers_.on ? layers_.levels.size() : 0);
   last_items_.swap(items_);
   stats_.texts_rendered = static_cast<int>(texts_.renders() - renders_before);  // to draw
   render_nearby_texts();
@@ -352,8 +366,18 @@ const Pixmap& Painter::picture() {
 }
 
 bool Painter::make_over_image(std::size_t level) {
-  if (overs_.size() <= level) overs_.resize(level + 1);
+  if (overs_.size() <= level) {
+    for (Over& over : overs_) {  // their clearing holds the images where they are
+      if (over.clearer) over.clearer->wait();
+      over.clearer.reset();
+    }
+    overs_.resize(level + 1);
+  }
   Over& over = overs_[level];
+  if (over.clearer) {
+    over.clearer->wait();
+    over.clearer.reset();
+  }
   if (over.pixels.width() != frame_.width() || over.pixels.height() != frame_.height()) {
     over.pixels = Pixmap(frame_.width(), frame_.height());
     over.drawn = {};

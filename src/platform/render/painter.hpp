@@ -170,6 +170,7 @@ class Painter {
   bool make_over_image(std::size_t level);
   // The end of every draw(): the items kept as the frame's, texts rendered ahead, caches trimmed.
   void finish_frame(long long renders_before);
+  void clear_unused_levels(std::size_t used);
   void check_redraw();
 
   // A line of text just outside its clip: kept if it is rendered, else rendered ahead
@@ -229,6 +230,9 @@ class Painter {
     raster::Irect drawn;         // where they may hold pixels
     std::size_t shade = 0, end = 0;  // the level's items in the last layered frame: [shade, end)
     const Node* shade_node = nullptr;
+    // Clears what the level held once it is no longer shown, when the backend has the time;
+    // waited for before the level is used again.
+    std::unique_ptr<Task_Runner::Task> clearer;
   };
   std::vector<Over> overs_;
   std::size_t last_levels_ = 0;   // levels of the last layered frame

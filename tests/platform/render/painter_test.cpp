@@ -534,6 +534,57 @@ TEST_F(Render_Test, ItemsComingIntoALevelAreItsDamageNotAFreshStart) {
   EXPECT_LE(channel_distance(shown.composed(p.painter), whole_frame(root)), 2);
 }
 
+// A level no longer shown (a fade over the whole frame above a modal window, ended) is cleared
+// on the task runner, when the backend has the time, not by the level started there next (the
+// keypad over the window, whose first frame would clear the whole frame's size): whether the
+// clearing ran before or is waited for then, the keypad's level as the backend shows it is the
+// painter's image exactly, and the frame composed from the layers is the whole frame.
+TEST_F(Render_Test, ALevelNoLongerShownIsClearedWhenTheBackendHasTheTime) {
+  for (const bool idle_between : {true, false}) {
+    const std::string what = idle_between ? "cleared while idle" : "cleared when used again";
+    Waited_Task_Runner tasks;
+    Painting waited(320, 480, resources, images, tasks);
+    tasks.run_pending();  // the painter's own start-up work
+    waited.painter.set_layers(true);
+    Group scene;
+    build_scene(scene);
+    Shown_Layers shown;
+    const auto draw = [&](const std::string& step) {
+      waited.painter.draw(scene);
+      shown.take(waited.painter);
+      EXPECT_LE(channel_distance(shown.composed(waited.painter), whole_frame(scene)), 2) << what << ", " << step;
+    };
+    draw("the screen");
+    auto& modal = scene.add<Group>();
+    auto& shading = modal.add<Rect>(320, 480);
+    shading.fill = Fill::solid({0, 0, 0, 0.5f});
+    auto& window = modal.add<Rect>(200, 140);
+    window.position = {60, 100};
+    window.fill = Fill::solid({1, 1, 1, 1});
+    draw("the window");
+    auto& fade = scene.add<Group>();
+    auto& dim = fade.add<Rect>(320, 480);
+    dim.fill = Fill::solid({0, 0, 0, 0.3f});
+    auto& cover = fade.add<Rect>(320, 480);
+    cover.fill = Fill::gradient({1, 0.5f, 0, 0.6f}, {0, 0.5f, 1, 0.9f});
+    draw("a fade over the whole frame");
+    ASSERT_EQ(waited.painter.layers().levels.size(), 2u) << what;
+    const int pending = tasks.pending;
+    scene.release(fade);
+    draw("the fade ended");
+    EXPECT_EQ(tasks.pending, pending + 1) << what << ": the fade's level is cleared on the task runner";
+    if (idle_between) tasks.run_pending();
+    auto keypad = platform_test::Keypad_Panel::add_to(scene, {0, 0, 320, 480});
+    for (int frame = 0; frame <= 12; frame += 4) {
+      keypad.pose(static_cast<float>(frame) / 12, 400, false);
+      draw("the keypad rising, frame " + std::to_string(frame));
+      ASSERT_EQ(waited.painter.layers().levels.size(), 2u) << what;
+      EXPECT_EQ(tasks.pending, pending) << what << ": the clearing waited for before the level is used";
+      EXPECT_EQ(first_difference(waited.painter.picture(), whole_frame(scene)), "") << what << ", frame " << frame;
+    }
+  }
+}
+
 // ---- images ---------------------------------------------------------------------------------
 
 // Images are decoded on the task runner, each file once however many items show it, and the

@@ -182,22 +182,29 @@ class Fake_Images final : public platform::render::Image_Decoder {
   }
 };
 
-// Does nothing until a task is waited for (as an idle-time runner may): what the painter uses
-// before it waits is still empty.
+// Does nothing until a task is waited for, or until run_pending() (as an idle-time runner may):
+// what the painter uses before it waits is still empty.
 class Waited_Task_Runner final : public platform::render::Task_Runner {
  public:
   std::unique_ptr<Task> run(std::function<void()> work) override {
     ++started;
-    return std::make_unique<Waited>(std::move(work), pending);
+    auto shared = std::make_shared<Work>(std::move(work), pending);
+    queue_.push_back(shared);
+    return std::make_unique<Waited>(std::move(shared));
+  }
+  // Runs the work not run yet, as a backend does when it has the time.
+  void run_pending() {
+    auto queue = std::move(queue_);
+    queue_.clear();
+    for (const auto& work : queue) work->run();
   }
   int started = 0;
   int pending = 0;  // started and not run yet
 
  private:
-  struct Waited final : Task {
-    Waited(std::function<void()> w, int& pending) : work(std::move(w)), pending(pending) { ++pending; }
-    ~Waited() override { Waited::wait(); }
-    void wait() override {
+  struct Work {
+    Work(std::function<void()> w, int& pending) : work(std::move(w)), pending(pending) { ++pending; }
+    void run() {
       if (!work) return;
       auto w = std::move(work);
       work = nullptr;
@@ -207,6 +214,13 @@ class Waited_Task_Runner final : public platform::render::Task_Runner {
     std::function<void()> work;
     int& pending;
   };
+  struct Waited final : Task {
+    explicit Waited(std::shared_ptr<Work> w) : work(std::move(w)) {}
+    ~Waited() override { work->run(); }
+    void wait() override { work->run(); }
+    std::shared_ptr<Work> work;
+  };
+  std::vector<std::shared_ptr<Work>> queue_;
 };
 
 }  // namespace render_test
