@@ -1319,11 +1319,12 @@ class Stroke_Rows {
     // The runs that store the opaque colour whatever lies under them, neighbours joined.
     std::vector<Run>& hiding = row_.hiding;
     hiding.clear();
-    for (const Run& r : runs_) {
-      if (!over_fill_) break;
-      if (!(r.full ? opaque_ : ca_ * r.cov >= 1)) continue;
-      if (!hiding.empty() && hiding.back().end == r.begin) hiding.back().end = r.end;
-      else hiding.push_back({r.begin, r.end, 1, true});
+    if (over_fill_) {
+      for (const Run& r : runs_) {
+        if (!(r.full ? opaque_ : ca_ * r.cov >= 1)) continue;
+        if (!hiding.empty() && hiding.back().end == r.begin) hiding.back().end = r.end;
+        else hiding.push_back({r.begin, r.end, 1, true});
+      }
     }
     plan_.valid = plain;
     plan_.outer_oy = outer_oy, plan_.inner_oy = inner_oy, plan_.inner_full = inner_full, plan_.beside_inner = beside_inner;
