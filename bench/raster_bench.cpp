@@ -180,8 +180,15 @@ void keypad_figures(Pixmap& frame) {
     }
   };
   report("keypad frame: fills and outlines", ns_per_pixel(pad.pixels, [&] { keys(pad); }), pad.pixels);
+  // The same pixels, each key's fill and outline in one call (as the painter draws a key).
+  const auto keys_in_one_call = [&](const Keypad& k) {
+    for (const Round_Box& b : k.keys) fill_stroke_box(frame, b, key_top, key_bottom, k.outline, k.outline, line, 1, frame.bounds());
+  };
+  report("keypad frame: fill and outline in one call", ns_per_pixel(pad.pixels, [&] { keys_in_one_call(pad); }), pad.pixels);
   const Keypad risen = keypad(0.7f);
   report("keypad frame at 0.7 of its size: fills and outlines", ns_per_pixel(risen.pixels, [&] { keys(risen); }), risen.pixels);
+  report("keypad frame at 0.7 of its size: in one call", ns_per_pixel(risen.pixels, [&] { keys_in_one_call(risen); }),
+         risen.pixels);
 }
 
 }  // namespace

@@ -507,6 +507,7 @@ void scale_rows(const Pixmap& src, const Irect& piece, int dw, int dh, long long
 struct Paint {
   std::uint32_t opaque = 0;
   float r = 0, g = 0, b = 0;
+  Paint() = default;
   explicit Paint(const Color& c)
       : opaque(0xFF000000u | (std::uint32_t{to_byte(c.r)} << 16) | (std::uint32_t{to_byte(c.g)} << 8) | to_byte(c.b)),
         r(std::clamp(c.r, 0.0f, 1.0f) * 255.0f),
@@ -1092,59 +1093,281 @@ bool clear_of_corners(const Round_Box& b, float fy) {
   return !(b.rx > 0 && b.ry > 0) || (fy >= b.y0 + b.ry && fy + 1 <= b.y1 - b.ry);
 }
 
+// What an outline's laid-out row tells the fill of the same shape (fill_stroke_box()).
+struct Outline_Row {
+  Row_Cover outer;  // the outer shape's row_cover() of the row
+  // The runs the outline stores whatever lies under them (in order along the row, apart).
+  std::vector<Run> hiding;
+  // The outer shape's coverages of the pixels the outline worked them out for, in order along
+  // the row.
+  struct Known {
+    int x;
+    float cov;
+  };
+  std::vector<Known> known;
+};
+
+// A fill's rows laid out as runs, one row after the other (fill_box()). Rows clear of the
+// corners with the last laid-out row's vertical overlap (the long sides of a box) take its runs
+// as they are.
+class Fill_Rows {
+ public:
+  Fill_Rows(const Round_Box& box, const Color& top, const Color& bottom, float alpha, const Irect& area, int width)
+      : box_(box),
+        top_(top),
+        bottom_(bottom),
+        alpha_(alpha),
+        solid_(same_color(top, bottom)),
+        px0_(area.x),
+        px1_(area.right()),
+        height_(std::max(box.y1 - box.y0, 1e-3f)),
+        columns_(box_columns(box, 0, width)) {}
+
+  // Makes row y's colour and runs; false when the row draws nothing (its colour is clear).
+  // `outline`, when not null, is an outline of the shape laid out over row y and drawn over
+  // the fill: the fill takes its outer shape's row_cover() and coverages, and in a row not
+  // clear of the corners lays out no edge pixel the outline hides.
+  [[gnu::always_inline]] bool lay_out(int y, const Outline_Row* outline) {
+    const float t = std::clamp((static_cast<float>(y) + 0.5f - box_.y0) / height_, 0.0f, 1.0f);
+    colour_ = solid_ ? top_ : lerp(top_, bottom_, t);
+    ca_ = colour_.a * alpha_;
+    if (!(ca_ > 0)) return false;
+    paint_ = Paint(colour_);
+    const float fy = static_cast<float>(y);
+    const bool plain = clear_of_corners(box_, fy);
+    const float oy = overlap(fy, fy + 1, box_.y0, box_.y1);
+    if (plain && runs_valid_ && runs_oy_ == oy) return true;
+    runs_.clear();
+    int first = 0, last = 0;
+    box_.full_span(y, first, last);
+    first = std::clamp(first, px0_, px1_);
+    last = std::clamp(last, first, px1_);
+    // Beside the full span: pixels of one coverage between the corners, their own coverage
+    // elsewhere, none outside the shape.
+    // (Along the straight edges that is one pixel at each end.)
+    const Row_Coverage coverage(box_, y);
+    Row_Cover cover;
+    if (coverage.corners()) cover = outline != nullptr ? outline->outer : row_cover(box_, columns_, coverage, y, false);
+    else cover.touch0 = px0_, cover.touch1 = px1_;
+    // The pixels the outline hides (left out only here: these runs are never taken by another
+    // row), and the outer shape's coverages it worked out, taken as they are (the same function
+    // of the same pixel: the same bits).
+    const Run *hole = nullptr, *holes_end = nullptr;
+    const Outline_Row::Known *at = nullptr, *known_end = nullptr;
+    if (outline != nullptr) {
+      if (!plain) hole = outline->hiding.data(), holes_end = hole + outline->hiding.size();
+      at = outline->known.data(), known_end = at + outline->known.size();
+    }
+    const auto edge = [&](int from, int to) {
+      from = std::max(from, cover.touch0), to = std::min(to, cover.touch1);
+      for (int px = from; px < to; ++px) {
+        while (hole != holes_end && hole->end <= px) ++hole;
+        if (hole != holes_end && hole->begin <= px) {
+          px = hole->end - 1;
+          continue;
+        }
+        float cov = cover.oy;
+        if (!(px >= cover.flat0 && px < cover.flat1)) {
+          while (at != known_end && at->x < px) ++at;
+          cov = at != known_end && at->x == px ? at->cov : coverage(px);
+        }
+        add_blended(runs_, px, px + 1, cov);
+      }
+    };
+    edge(px0_, first);
+    if (last > first) runs_.push_back({first, last, 1, true});
+    edge(last, px1_);
+    runs_valid_ = plain, runs_oy_ = oy;
+    return true;
+  }
+
+  // Draws the laid-out row.
+  [[gnu::always_inline]] void draw(std::uint32_t* row) const {
+    for (const Run& r : runs_) {
+      if (!r.full) blend_run(row + r.begin, r.end - r.begin, paint_, ca_ * r.cov);
+      else if (ca_ >= 1) store_run(row + r.begin, r.end - r.begin, paint_.opaque);
+      else Span_Blend(colour_.r, colour_.g, colour_.b, ca_)(row + r.begin, row + r.end);
+    }
+  }
+
+ private:
+  const Round_Box& box_;
+  const Color top_, bottom_;
+  const float alpha_;
+  const bool solid_;
+  const int px0_, px1_;
+  const float height_;
+  const Box_Columns columns_;
+  Color colour_;
+  float ca_ = 0;
+  Paint paint_;
+  std::vector<Run> runs_;
+  bool runs_valid_ = false;
+  float runs_oy_ = 0;
+};
+
+// An outline's rows laid out as runs, one row after the other (stroke_box()). A row clear of
+// both shapes' corners is laid out by its vertical coverages alone: rows alike in those (the
+// long sides of a box) take the runs of the one before.
+class Stroke_Rows {
+ public:
+  // `over_fill`: drawn over a fill of the shape, which takes what lay_out() gives.
+  Stroke_Rows(const Round_Box& box, float width_x, float width_y, const Color& color, float alpha, const Irect& area,
+              int width, bool over_fill)
+      : box_(box),
+        over_fill_(over_fill),
+        // The outline lies inside the edge: the shape minus the shape inset by the stroke width.
+        inner_{box.x0 + width_x, box.y0 + width_y, box.x1 - width_x, box.y1 - width_y, std::max(box.rx - width_x, 0.0f),
+               std::max(box.ry - width_y, 0.0f)},
+        has_inner_(inner_.x1 > inner_.x0 && inner_.y1 > inner_.y0),
+        ca_(color.a * alpha),
+        drawn_(ca_ > 0 && (width_x > 0 || width_y > 0)),
+        opaque_(ca_ >= 1),
+        paint_(color),
+        span_(color.r, color.g, color.b, opaque_ ? 0.0f : ca_),
+        px0_(area.x),
+        px1_(area.right()),
+        outer_columns_(box_columns(box, 0, width)),
+        inner_columns_(box_columns(inner_, 0, width)),
+        corners_apart_(box.x0 + box.rx <= box.x1 - box.rx) {}
+
+  // Whether the outline draws anything at all (a colour not clear, a width).
+  bool drawn() const { return drawn_; }
+
+  // Lays out row y, unless it takes the runs of the row before: what the fill of the shape may
+  // take from the row when it was laid out, else null.
+  [[gnu::always_inline]] const Outline_Row* lay_out(int y) {
+    // Each pixel of the row is wholly inside the inner shape (nothing drawn), in a run where
+    // both shapes' coverages are constant (drawn at that coverage, without working it out
+    // pixel by pixel), or near an edge or corner (its own coverage). Which one depends on
+    // where the pixel is, never on the clip.
+    const Round_Box& box = box_;
+    const Round_Box& inner = inner_;
+    const bool has_inner = has_inner_;
+    const int px0 = px0_, px1 = px1_;
+    const float fy = static_cast<float>(y);
+    const bool beside_inner = !has_inner || fy + 1 <= inner.y0 || fy >= inner.y1;
+    const bool plain = clear_of_corners(box, fy) && (!has_inner || clear_of_corners(inner, fy));
+    const float outer_oy = overlap(fy, fy + 1, box.y0, box.y1);
+    const float inner_oy = has_inner ? overlap(fy, fy + 1, inner.y0, inner.y1) : 0.0f;
+    const bool inner_full = has_inner && fy >= inner.y0 && fy + 1 <= inner.y1;
+    if (plain && plan_.valid && plan_.outer_oy == outer_oy && plan_.inner_oy == inner_oy &&
+        plan_.inner_full == inner_full && plan_.beside_inner == beside_inner)
+      return nullptr;
+    struct Part {
+      int begin, end;
+      float cov;  // the outline's coverage; 0 or less: nothing drawn
+    };
+    const Row_Coverage outer_at(box, y), inner_at(inner, y);
+    Part parts[6];
+    int count = 0;
+    const auto add = [&](int begin, int end, float cov) {
+      begin = std::max(begin, px0), end = std::min(end, px1);
+      if (begin < end) parts[count++] = {begin, end, cov};
+    };
+    int first = 0, last = 0;
+    if (has_inner) inner.full_span(y, first, last);
+    if (last > first) add(first, last, 0);
+    row_.outer = row_cover(box, outer_columns_, outer_at, y, true);
+    const Row_Cover& outer = row_.outer;
+    row_.known.clear();
+    // The inner shape covers nothing outside [touch0, touch1), exactly its row's overlap in
+    // its flat part.
+    Row_Cover in;
+    if (!beside_inner) in = row_cover(inner, inner_columns_, inner_at, y, false);
+    if (beside_inner) {
+      add(outer.full0, outer.full1, 1);
+      add(outer.flat0, outer.flat1, outer.oy);
+    } else {
+      const int in0 = std::clamp(in.flat0, in.touch0, in.touch1), in1 = std::clamp(in.flat1, in0, in.touch1);
+      add(outer.full0, std::min(outer.full1, in.touch0), 1);
+      add(std::max(outer.full0, in.touch1), outer.full1, 1);
+      add(outer.flat0, std::min(outer.flat1, in.touch0), outer.oy);
+      add(std::max(outer.flat0, in.touch1), outer.flat1, outer.oy);
+      add(std::max(outer.flat0, in0), std::min(outer.flat1, in1), outer.oy - in.oy);
+    }
+    for (int i = 1; i < count; ++i)  // in order along the row
+      for (int j = i; j > 0 && parts[j].begin < parts[j - 1].begin; --j) std::swap(parts[j], parts[j - 1]);
+    // The row's runs: the parts, and between them each pixel at its own coverage. The inner
+    // shape's is 0 outside its touched columns (beside the outer curve), the outer's 1 in
+    // its full part (beside the inner curve) unless its corners meet across the row (the
+    // left corner's coverage then reaches past the middle: not 1 throughout).
+    runs_.clear();
+    const auto edge = [&](int from, int to) {
+      from = std::max(from, outer.touch0), to = std::min(to, outer.touch1);
+      for (int px = from; px < to; ++px) {
+        float o = 1;
+        if (!(corners_apart_ && px >= outer.full0 && px < outer.full1)) {
+          o = outer_at(px);
+          if (over_fill_) row_.known.push_back({px, o});
+        }
+        const float i = beside_inner || px < in.touch0 || px >= in.touch1 ? 0.0f : inner_at(px);
+        add_blended(runs_, px, px + 1, std::min(o - i, 1.0f));
+      }
+    };
+    int x = px0;
+    for (int i = 0; i < count; ++i) {
+      const Part& p = parts[i];
+      if (p.end <= x) continue;
+      edge(x, p.begin);
+      const int begin = std::max(p.begin, x);
+      if (p.cov >= 1) runs_.push_back({begin, p.end, 1, true});
+      else add_blended(runs_, begin, p.end, p.cov);
+      x = p.end;
+    }
+    edge(x, px1);
+    // The runs that store the opaque colour whatever lies under them, neighbours joined.
+    std::vector<Run>& hiding = row_.hiding;
+    hiding.clear();
+    if (over_fill_) {
+      for (const Run& r : runs_) {
+        if (!(r.full ? opaque_ : ca_ * r.cov >= 1)) continue;
+        if (!hiding.empty() && hiding.back().end == r.begin) hiding.back().end = r.end;
+        else hiding.push_back({r.begin, r.end, 1, true});
+      }
+    }
+    plan_.valid = plain;
+    plan_.outer_oy = outer_oy, plan_.inner_oy = inner_oy, plan_.inner_full = inner_full, plan_.beside_inner = beside_inner;
+    return &row_;
+  }
+
+  [[gnu::always_inline]] void draw(std::uint32_t* row) const {
+    for (const Run& r : runs_) {
+      if (!r.full) blend_run(row + r.begin, r.end - r.begin, paint_, ca_ * r.cov);
+      else if (opaque_) store_run(row + r.begin, r.end - r.begin, paint_.opaque);
+      else span_(row + r.begin, row + r.end);
+    }
+  }
+
+ private:
+  const Round_Box& box_;
+  const bool over_fill_;
+  const Round_Box inner_;
+  const bool has_inner_;
+  const float ca_;
+  const bool drawn_, opaque_;
+  const Paint paint_;
+  const Span_Blend span_;
+  const int px0_, px1_;
+  const Box_Columns outer_columns_, inner_columns_;
+  const bool corners_apart_;
+  struct Plan {
+    bool valid = false;
+    float outer_oy = 0, inner_oy = 0;
+    bool inner_full = false, beside_inner = false;
+  } plan_;
+  Outline_Row row_;
+  std::vector<Run> runs_;
+};
+
 }  // namespace
 
 void fill_box(Pixmap& dst, const Round_Box& box, const Color& top, const Color& bottom, float alpha, Irect clip) {
   const Irect area = intersect(intersect(box.pixel_bounds(), clip), dst.bounds());
   if (area.empty()) return;
-  const bool solid = same_color(top, bottom);
-  const int px0 = area.x, px1 = area.right();
-  const float height = std::max(box.y1 - box.y0, 1e-3f);
-  // The runs of the last row laid out; rows clear of the corners with its vertical overlap
-  // (the long sides of a box) take them as they are.
-  std::vector<Run> runs;
-  const Box_Columns columns = box_columns(box, 0, dst.width());
-  bool runs_valid = false;
-  float runs_oy = 0;
-  for (int y = area.y; y < area.bottom(); ++y) {
-    const float t = std::clamp((static_cast<float>(y) + 0.5f - box.y0) / height, 0.0f, 1.0f);
-    const Color c = solid ? top : lerp(top, bottom, t);
-    const float ca = c.a * alpha;
-    if (!(ca > 0)) continue;
-    const Paint paint(c);
-    std::uint32_t* row = dst.row(y);
-    const float fy = static_cast<float>(y);
-    const bool plain = clear_of_corners(box, fy);
-    const float oy = overlap(fy, fy + 1, box.y0, box.y1);
-    if (!(plain && runs_valid && runs_oy == oy)) {
-      runs.clear();
-      int first = 0, last = 0;
-      box.full_span(y, first, last);
-      first = std::clamp(first, px0, px1);
-      last = std::clamp(last, first, px1);
-      // Beside the full span: pixels of one coverage between the corners, their own coverage
-      // elsewhere, none outside the shape.
-      // (Along the straight edges that is one pixel at each end.)
-      const Row_Coverage coverage(box, y);
-      Row_Cover cover;
-      if (coverage.corners()) cover = row_cover(box, columns, coverage, y, false);
-      else cover.touch0 = px0, cover.touch1 = px1;
-      const auto edge = [&](int from, int to) {
-        from = std::max(from, cover.touch0), to = std::min(to, cover.touch1);
-        for (int px = from; px < to; ++px)
-          add_blended(runs, px, px + 1, px >= cover.flat0 && px < cover.flat1 ? cover.oy : coverage(px));
-      };
-      edge(px0, first);
-      if (last > first) runs.push_back({first, last, 1, true});
-      edge(last, px1);
-      runs_valid = plain, runs_oy = oy;
-    }
-    for (const Run& r : runs) {
-      if (!r.full) blend_run(row + r.begin, r.end - r.begin, paint, ca * r.cov);
-      else if (ca >= 1) store_run(row + r.begin, r.end - r.begin, paint.opaque);
-      else Span_Blend(c.r, c.g, c.b, ca)(row + r.begin, row + r.end);
-    }
-  }
+  Fill_Rows body(box, top, bottom, alpha, area, dst.width());
+  for (int y = area.y; y < area.bottom(); ++y)
+    if (body.lay_out(y, nullptr)) body.draw(dst.row(y));
 }
 
 void copy_shaded(Pixmap& dst, const Pixmap& src, Irect area, const Color& color, float alpha) {
@@ -1166,106 +1389,34 @@ void copy_shaded(Pixmap& dst, const Pixmap& src, Irect area, const Color& color,
 
 void stroke_box(Pixmap& dst, const Round_Box& box, float width_x, float width_y, const Color& color, float alpha,
                 Irect clip) {
-  const float ca = color.a * alpha;
-  if (!(ca > 0) || !(width_x > 0 || width_y > 0)) return;
   const Irect area = intersect(intersect(box.pixel_bounds(), clip), dst.bounds());
   if (area.empty()) return;
-  // The outline lies inside the edge: the shape minus the shape inset by the stroke width.
-  const Round_Box inner{box.x0 + width_x, box.y0 + width_y, box.x1 - width_x, box.y1 - width_y,
-                        std::max(box.rx - width_x, 0.0f), std::max(box.ry - width_y, 0.0f)};
-  const bool has_inner = inner.x1 > inner.x0 && inner.y1 > inner.y0;
-  const Paint paint(color);
-  const bool opaque = ca >= 1;
-  const Span_Blend span(color.r, color.g, color.b, opaque ? 0.0f : ca);
-  const int px0 = area.x, px1 = area.right(), width = dst.width();
-  struct Part {
-    int begin, end;
-    float cov;  // the outline's coverage; 0 or less: nothing drawn
-  };
-  // A row clear of both shapes' corners is laid out by its vertical coverages alone: rows
-  // alike in those (the long sides of a box) take the runs of the one before.
-  struct Plan {
-    bool valid = false;
-    float outer_oy = 0, inner_oy = 0;
-    bool inner_full = false, beside_inner = false;
-  } plan;
-  std::vector<Run> runs;
-  const Box_Columns outer_columns = box_columns(box, 0, width), inner_columns = box_columns(inner, 0, width);
-  const bool corners_apart = box.x0 + box.rx <= box.x1 - box.rx;
+  Stroke_Rows outline(box, width_x, width_y, color, alpha, area, dst.width(), false);
+  if (!outline.drawn()) return;
+  for (int y = area.y; y < area.bottom(); ++y) {
+    outline.lay_out(y);
+    outline.draw(dst.row(y));
+  }
+}
+
+void fill_stroke_box(Pixmap& dst, const Round_Box& box, const Color& top, const Color& bottom, float width_x,
+                     float width_y, const Color& line, float alpha, Irect clip) {
+  const Irect area = intersect(intersect(box.pixel_bounds(), clip), dst.bounds());
+  if (area.empty()) return;
+  Stroke_Rows outline(box, width_x, width_y, line, alpha, area, dst.width(), true);
+  if (!outline.drawn()) {
+    fill_box(dst, box, top, bottom, alpha, clip);
+    return;
+  }
+  Fill_Rows body(box, top, bottom, alpha, area, dst.width());
   for (int y = area.y; y < area.bottom(); ++y) {
     std::uint32_t* row = dst.row(y);
-    // Each pixel of the row is wholly inside the inner shape (nothing drawn), in a run where
-    // both shapes' coverages are constant (drawn at that coverage, without working it out
-    // pixel by pixel), or near an edge or corner (its own coverage). Which one depends on
-    // where the pixel is, never on the clip.
-    const float fy = static_cast<float>(y);
-    const bool beside_inner = !has_inner || fy + 1 <= inner.y0 || fy >= inner.y1;
-    const bool plain = clear_of_corners(box, fy) && (!has_inner || clear_of_corners(inner, fy));
-    const float outer_oy = overlap(fy, fy + 1, box.y0, box.y1);
-    const float inner_oy = has_inner ? overlap(fy, fy + 1, inner.y0, inner.y1) : 0.0f;
-    const bool inner_full = has_inner && fy >= inner.y0 && fy + 1 <= inner.y1;
-    if (!(plain && plan.valid && plan.outer_oy == outer_oy && plan.inner_oy == inner_oy &&
-          plan.inner_full == inner_full && plan.beside_inner == beside_inner)) {
-      const Row_Coverage outer_at(box, y), inner_at(inner, y);
-      Part parts[6];
-      int count = 0;
-      const auto add = [&](int begin, int end, float cov) {
-        begin = std::max(begin, px0), end = std::min(end, px1);
-        if (begin < end) parts[count++] = {begin, end, cov};
-      };
-      int first = 0, last = 0;
-      if (has_inner) inner.full_span(y, first, last);
-      if (last > first) add(first, last, 0);
-      const Row_Cover outer = row_cover(box, outer_columns, outer_at, y, true);
-      // The inner shape covers nothing outside [touch0, touch1), exactly its row's overlap in
-      // its flat part.
-      Row_Cover in;
-      if (!beside_inner) in = row_cover(inner, inner_columns, inner_at, y, false);
-      if (beside_inner) {
-        add(outer.full0, outer.full1, 1);
-        add(outer.flat0, outer.flat1, outer.oy);
-      } else {
-        const int in0 = std::clamp(in.flat0, in.touch0, in.touch1), in1 = std::clamp(in.flat1, in0, in.touch1);
-        add(outer.full0, std::min(outer.full1, in.touch0), 1);
-        add(std::max(outer.full0, in.touch1), outer.full1, 1);
-        add(outer.flat0, std::min(outer.flat1, in.touch0), outer.oy);
-        add(std::max(outer.flat0, in.touch1), outer.flat1, outer.oy);
-        add(std::max(outer.flat0, in0), std::min(outer.flat1, in1), outer.oy - in.oy);
-      }
-      for (int i = 1; i < count; ++i)  // in order along the row
-        for (int j = i; j > 0 && parts[j].begin < parts[j - 1].begin; --j) std::swap(parts[j], parts[j - 1]);
-      // The row's runs: the parts, and between them each pixel at its own coverage. The inner
-      // shape's is 0 outside its touched columns (beside the outer curve), the outer's 1 in
-      // its full part (beside the inner curve) unless its corners meet across the row (the
-      // left corner's coverage then reaches past the middle: not 1 throughout).
-      runs.clear();
-      const auto edge = [&](int from, int to) {
-        from = std::max(from, outer.touch0), to = std::min(to, outer.touch1);
-        for (int px = from; px < to; ++px) {
-          const float o = corners_apart && px >= outer.full0 && px < outer.full1 ? 1.0f : outer_at(px);
-          const float i = beside_inner || px < in.touch0 || px >= in.touch1 ? 0.0f : inner_at(px);
-          add_blended(runs, px, px + 1, std::min(o - i, 1.0f));
-        }
-      };
-      int x = px0;
-      for (int i = 0; i < count; ++i) {
-        const Part& p = parts[i];
-        if (p.end <= x) continue;
-        edge(x, p.begin);
-        const int begin = std::max(p.begin, x);
-        if (p.cov >= 1) runs.push_back({begin, p.end, 1, true});
-        else add_blended(runs, begin, p.end, p.cov);
-        x = p.end;
-      }
-      edge(x, px1);
-      plan.valid = plain;
-      plan.outer_oy = outer_oy, plan.inner_oy = inner_oy, plan.inner_full = inner_full, plan.beside_inner = beside_inner;
-    }
-    for (const Run& r : runs) {
-      if (!r.full) blend_run(row + r.begin, r.end - r.begin, paint, ca * r.cov);
-      else if (opaque) store_run(row + r.begin, r.end - r.begin, paint.opaque);
-      else span(row + r.begin, row + r.end);
-    }
+    // The outline's layout first: the body takes its outer shape's row_cover() and coverages,
+    // and in the rows through the corners leaves out the pixels the outline stores over
+    // whatever lies under them.
+    const Outline_Row* laid_out = outline.lay_out(y);
+    if (body.lay_out(y, laid_out)) body.draw(row);
+    outline.draw(row);
   }
 }
 

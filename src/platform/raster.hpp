@@ -140,5 +140,11 @@ void copy_shaded(Pixmap& dst, const Pixmap& src, Irect area, const Color& color,
 // Strokes the inside of the shape's edge, `width_x` and `width_y` pixels wide.
 void stroke_box(Pixmap& dst, const Round_Box& box, float width_x, float width_y, const Color& color, float alpha,
                 Irect clip);
+// Fills the shape as fill_box() does and strokes it as stroke_box() does, with one alpha and
+// clip, in one pass over each row: exactly the pixels of the two calls one after the other.
+// The fill leaves out the pixels the outline stores whatever lies under them, and the two
+// share the work out of the shape's curve in each row through the corners.
+void fill_stroke_box(Pixmap& dst, const Round_Box& box, const Color& top, const Color& bottom, float width_x,
+                     float width_y, const Color& line, float alpha, Irect clip);
 
 }  // namespace platform::raster

@@ -1173,6 +1173,88 @@ TEST(Shapes, RisingKeypadGivesTheRecordedPixels) {
   }
 }
 
+// Draws each case over copies of a background with fill_box() and then stroke_box(), and with
+// fill_stroke_box(): the pixels must be the same bit for bit. The one call leaves out the fill's
+// pixels under an opaque outline in the rows through the corners and takes the outline's own
+// coverages of the outer curve; neither may change a pixel anywhere.
+void expect_one_call_as_two(const Pixmap& background, const Round_Box& box, const Color& top, const Color& bottom,
+                            float wx, float wy, const Color& line, float alpha, const Irect& clip, const std::string& what) {
+  Pixmap two = clone(background), one = clone(background);
+  fill_box(two, box, top, bottom, alpha, clip);
+  stroke_box(two, box, wx, wy, line, alpha, clip);
+  fill_stroke_box(one, box, top, bottom, wx, wy, line, alpha, clip);
+  for (int y = 0; y < two.height(); ++y)
+    for (int x = 0; x < two.width(); ++x)
+      if (one.row(y)[x] != two.row(y)[x]) {
+        ADD_FAILURE() << what << ": box {" << box.x0 << "," << box.y0 << "," << box.x1 << "," << box.y1 << " r " << box.rx
+                      << "," << box.ry << "} width " << wx << "," << wy << " clip " << str(clip) << ": pixel (" << x << ","
+                      << y << ") is " << hex(one.row(y)[x]) << ", the two calls give " << hex(two.row(y)[x]);
+        return;
+      }
+}
+
+TEST(Shapes, FillAndOutlineInOneCallGiveTheTwoCallsPixels) {
+  // The keypad's keys as its panel rises, as in the recorded test above, and keys far from them.
+  struct Case {
+    const char* what;
+    float scale, x0, y0, wx, wy, radius, alpha, line_alpha;
+    bool cut_corners;  // each key clipped through one of its corners
+  };
+  const Case cases[] = {
+      {"at rest", 1, 3.3f, 2.6f, 2.25f, 2.25f, 6.75f, 1, 1, false},
+      {"rising", 0.73f, 20.55f, 31.1f, 2.25f, 2.25f, 6.75f, 1, 1, false},
+      {"rising further", 0.47f, 43.15f, 40.6f, 2.25f, 2.25f, 6.75f, 1, 1, false},
+      {"small", 0.21f, 70.4f, 60.35f, 2.25f, 2.25f, 6.75f, 1, 1, false},
+      {"on whole pixels", 1, 3, 2, 2, 2, 6, 1, 1, false},
+      {"faded", 0.86f, 9.71f, 14.2f, 2.25f, 2.25f, 6.75f, 0.6f, 1, false},
+      {"translucent outline", 0.9f, 6.2f, 4.45f, 2.25f, 2.25f, 6.75f, 1, 0.5f, false},
+      {"clipped through the corners", 0.91f, 5.5f, 8.25f, 2.25f, 2.25f, 6.75f, 1, 1, true},
+      {"clipped and faded", 0.64f, 11.2f, 20.7f, 2.25f, 2.25f, 6.75f, 0.45f, 1, true},
+      {"thin outlines", 0.97f, 4.1f, 3.9f, 0.4f, 0.4f, 6.75f, 1, 1, false},
+      {"hairline outlines", 0.8f, 4.6f, 7.15f, 0.05f, 0.05f, 6.75f, 1, 1, true},
+      {"outline wider than the corners", 0.88f, 6.6f, 7.3f, 9.5f, 9.5f, 6.75f, 1, 1, false},
+      {"outline wider than tall", 0.79f, 8.05f, 5.45f, 3.1f, 1.2f, 6.75f, 0.8f, 1, false},
+      {"outline wider than the key", 0.55f, 12.3f, 9.6f, 40, 40, 6.75f, 1, 1, false},
+      {"outline wider than the key, thin along it", 0.55f, 12.3f, 9.6f, 40, 1.5f, 6.75f, 1, 1, true},
+      {"corners larger than half the key", 0.82f, 7.7f, 9.9f, 2.25f, 2.25f, 40, 1, 1, false},
+      {"corners meeting across a thin outline", 0.82f, 7.7f, 9.9f, 0.4f, 0.4f, 60, 1, 1, false},
+      {"corners larger than half the key, faded and clipped", 0.82f, 7.7f, 9.9f, 2.25f, 2.25f, 40, 0.7f, 0.9f, true},
+      {"square keys", 0.93f, 2.5f, 4.5f, 2.25f, 2.25f, 0, 0.7f, 1, true},
+  };
+  Rng rng(4711);
+  const Pixmap backgrounds[] = {random_pixmap(rng, 200, 150, true), random_pixmap(rng, 200, 150, false)};
+  for (const Case& c : cases) {
+    for (const Pixmap& background : backgrounds) {
+      const float w = 60.6f * c.scale, h = 50.3f * c.scale, gap = 3.55f * c.scale;
+      for (int key = 0; key < 6; ++key) {
+        const float x = c.x0 + static_cast<float>(key % 3) * (w + gap), y = c.y0 + static_cast<float>(key / 3) * (h + gap);
+        const Round_Box box{x, y, x + w, y + h, c.radius * c.scale, c.radius * c.scale};
+        const Irect clip = c.cut_corners ? Irect{static_cast<int>(x + w * (key % 3 == 0 ? 0.1f : -0.5f)),
+                                                 static_cast<int>(y + h * (key / 3 == 0 ? 0.07f : -0.4f)),
+                                                 static_cast<int>(w), static_cast<int>(h)}
+                                         : background.bounds();
+        const Color top{0.95f, 0.95f, 0.97f, 1}, bottom{0.80f, 0.82f, 0.86f, key == 4 ? 0.5f : 1.0f};
+        expect_one_call_as_two(background, box, top, bottom, c.wx * c.scale, c.wy * c.scale, {0.2f, 0.3f, 0.45f, c.line_alpha},
+                               c.alpha, clip, c.what);
+      }
+    }
+    if (HasFailure()) return;
+  }
+  // Boxes of every kind: tiny and large, corners up to the whole box, outlines from a hairline
+  // to wider than the box, translucent colours and backgrounds, clips anywhere.
+  for (int round = 0; round < 400; ++round) {
+    const Pixmap background = random_background(rng, 10, 60, 10, 50);
+    const Round_Box box = random_box(rng);
+    const Color top = rng.color(), bottom = rng.chance(30) ? top : rng.color(), line = rng.color();
+    const float alpha = rng.chance(50) ? 1.0f : rng.real(0, 1);
+    const float wx = rng.chance(10) ? rng.real(0.02f, 0.5f) : rng.real(0.2f, 14);
+    const float wy = rng.chance(60) ? wx : rng.real(0.2f, 14);
+    const Irect clip = rng.chance(50) ? background.bounds() : random_clip(rng, background);
+    expect_one_call_as_two(background, box, top, bottom, wx, wy, line, alpha, clip, "random case " + std::to_string(round));
+    if (HasFailure()) return;
+  }
+}
+
 // ---- The vector paths and the plain loops ----------------------------------------------------
 
 // The vector loops are compiled for each target the app runs on: losing them (a build without

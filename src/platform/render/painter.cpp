@@ -488,8 +488,12 @@ void Painter::draw_item(raster::Pixmap& target, const Item& item, const Irect& c
   if (&target != &check_) stats_.drawn_pixels += clip.area();  // clip lies within the item's bounds
   switch (item.kind) {
     case Item::Kind::rect:
-      if (item.has_fill) raster::fill_box(target, item.box, item.fill_top, item.fill_bottom, item.alpha, clip);
-      if (item.has_stroke) raster::stroke_box(target, item.box, item.stroke_x, item.stroke_y, item.stroke, item.alpha, clip);
+      if (item.has_fill && item.has_stroke)
+        raster::fill_stroke_box(target, item.box, item.fill_top, item.fill_bottom, item.stroke_x, item.stroke_y, item.stroke,
+                                item.alpha, clip);
+      else if (item.has_fill) raster::fill_box(target, item.box, item.fill_top, item.fill_bottom, item.alpha, clip);
+      else if (item.has_stroke)
+        raster::stroke_box(target, item.box, item.stroke_x, item.stroke_y, item.stroke, item.alpha, clip);
       break;
     case Item::Kind::image: {
       const bool scaled = item.dst.w != item.src.w || item.dst.h != item.src.h;
