@@ -415,6 +415,17 @@ struct Shown_Layers {
   }
 };
 
+// A modal window over a 320 x 480 screen: its shading over the whole of it and a white window.
+Group& add_modal_window(Group& root) {
+  auto& modal = root.add<Group>();
+  auto& shading = modal.add<Rect>(320, 480);
+  shading.fill = Fill::solid({0, 0, 0, 0.5f});
+  auto& window = modal.add<Rect>(200, 140);
+  window.position = {60, 100};
+  window.fill = Fill::solid({1, 1, 1, 1});
+  return modal;
+}
+
 // The largest difference of a colour channel between two frames of one size.
 int channel_distance(const Pixmap& a, const Pixmap& b) {
   int worst = 0;
@@ -500,12 +511,7 @@ TEST_F(Render_Test, ItemsComingIntoALevelAreItsDamageNotAFreshStart) {
   Shown_Layers shown;
   p.painter.draw(root);
   shown.take(p.painter);
-  auto& modal = root.add<Group>();
-  auto& shading = modal.add<Rect>(320, 480);
-  shading.fill = Fill::solid({0, 0, 0, 0.5f});
-  auto& window = modal.add<Rect>(200, 140);
-  window.position = {60, 100};
-  window.fill = Fill::solid({1, 1, 1, 1});
+  add_modal_window(root);
   p.painter.draw(root);
   shown.take(p.painter);
   auto keypad = platform_test::Keypad_Panel::add_to(root, {0, 0, 320, 480});
@@ -555,12 +561,7 @@ TEST_F(Render_Test, ALevelNoLongerShownIsClearedWhenTheBackendHasTheTime) {
       EXPECT_LE(channel_distance(shown.composed(waited.painter), whole_frame(scene)), 2) << what << ", " << step;
     };
     draw("the screen");
-    auto& modal = scene.add<Group>();
-    auto& shading = modal.add<Rect>(320, 480);
-    shading.fill = Fill::solid({0, 0, 0, 0.5f});
-    auto& window = modal.add<Rect>(200, 140);
-    window.position = {60, 100};
-    window.fill = Fill::solid({1, 1, 1, 1});
+    add_modal_window(scene);
     draw("the window");
     auto& fade = scene.add<Group>();
     auto& dim = fade.add<Rect>(320, 480);
