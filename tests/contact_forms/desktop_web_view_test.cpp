@@ -201,6 +201,10 @@ done)");
   native.poll(ticks());  // still there: sent once
   origin_ = {0, 0};
   native.poll(ticks());
+  // The stand-in has read both moves before the form closes: on a busy machine it may not yet
+  // have said "loaded" when the app closes its end, and its "loaded" then ends it at once.
+  const double give_up = ticks() + 10000;
+  while (read_lines(dir_ / "commands").size() < 2 && ticks() < give_up) SDL_Delay(5);
   const pid_t pid = helper_pid();
   native.remove_web_view();
   EXPECT_FALSE(native.waking());
