@@ -11,6 +11,19 @@ file(COPY ${icons} DESTINATION ${SITE}/icons)
 file(REMOVE_RECURSE ${SITE}/resources/Contact_Forms)
 file(COPY ${STAGED}/Contact_Forms DESTINATION ${SITE}/resources)
 
+# emcc's file packager names the data package with a random id, read by nothing but its
+# IndexedDB cache of the package, which this site does not use: an id made from the package's
+# contents keeps a site built again from the same sources the same, and so the service
+# worker's version, and an installed app does not fetch every file again for nothing.
+file(SHA256 ${SITE}/ampacity.data package_digest)
+file(READ ${SITE}/ampacity.js module_script)
+string(REGEX REPLACE "\"package_uuid\":\"[0-9a-f-]+\"" "\"package_uuid\":\"${package_digest}\""
+       named_script "${module_script}")
+if(NOT named_script STREQUAL module_script)
+  file(WRITE ${SITE}/ampacity.js.part "${named_script}")
+  file(RENAME ${SITE}/ampacity.js.part ${SITE}/ampacity.js)
+endif()
+
 file(GLOB_RECURSE files RELATIVE ${SITE} ${SITE}/*)
 list(REMOVE_ITEM files sw.js)
 list(SORT files)
