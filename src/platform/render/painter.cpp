@@ -366,18 +366,14 @@ const Pixmap& Painter::picture() {
 }
 
 bool Painter::make_over_image(std::size_t level) {
+  // A clearing task is waited for when it is let go: before the images move (their clearing
+  // holds them where they are) and before this level's image is used.
   if (overs_.size() <= level) {
-    for (Over& over : overs_) {  // their clearing holds the images where they are
-      if (over.clearer) over.clearer->wait();
-      over.clearer.reset();
-    }
+    for (Over& over : overs_) over.clearer.reset();
     overs_.resize(level + 1);
   }
   Over& over = overs_[level];
-  if (over.clearer) {
-    over.clearer->wait();
-    over.clearer.reset();
-  }
+  over.clearer.reset();
   if (over.pixels.width() != frame_.width() || over.pixels.height() != frame_.height()) {
     over.pixels = Pixmap(frame_.width(), frame_.height());
     over.drawn = {};
