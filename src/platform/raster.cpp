@@ -1147,8 +1147,15 @@ class Fill_Rows {
     // (Along the straight edges that is one pixel at each end.)
     const Row_Coverage coverage(box_, y);
     Row_Cover cover;
-    if (coverage.corners()) cover = outline != nullptr ? outline->outer : row_cover(box_, columns_, coverage, y, false);
-    else cover.touch0 = px0_, cover.touch1 = px1_;
+    if (coverage.corners()) {
+      cover = outline != nullptr ? outline->outer : row_cover(box_, columns_, coverage, y, false);
+    } else {
+      // Clear of the corners: inside the left and right edges the coverage is the row's
+      // overlap (a row through the top or bottom edge is all one coverage but at its ends).
+      cover.touch0 = px0_, cover.touch1 = px1_;
+      cover.oy = oy;
+      cover.flat0 = columns_.flat0[0], cover.flat1 = columns_.flat1[0];
+    }
     // The pixels the outline hides (left out only here: these runs are never taken by another
     // row), and the outer shape's coverages it worked out, taken as they are (the same function
     // of the same pixel: the same bits).
@@ -1166,12 +1173,16 @@ class Fill_Rows {
           px = hole->end - 1;
           continue;
         }
-        float cov = cover.oy;
-        if (!(px >= cover.flat0 && px < cover.flat1)) {
-          while (at != known_end && at->x < px) ++at;
-          cov = at != known_end && at->x == px ? at->cov : coverage(px);
+        if (px >= cover.flat0 && px < cover.flat1) {
+          // The flat part at once, up to the next pixel the outline hides.
+          int end = std::min(to, cover.flat1);
+          if (hole != holes_end) end = std::min(end, hole->begin);
+          add_blended(runs_, px, end, cover.oy);
+          px = end - 1;
+          continue;
         }
-        add_blended(runs_, px, px + 1, cov);
+        while (at != known_end && at->x < px) ++at;
+        add_blended(runs_, px, px + 1, at != known_end && at->x == px ? at->cov : coverage(px));
       }
     };
     edge(px0_, first);
