@@ -74,8 +74,8 @@ long long area_of(const std::vector<Irect>& rects) {
 }
 
 // Merges damaged rectangles: overlapping ones and ones that make a rectangle together (side by
-// side along a whole edge: nothing wasted, one put fewer for a backend) always, then the pair
-// that wastes least while there are too many.
+// side along a whole edge: nothing wasted, one put fewer for a backend) always, the first such
+// pair in order each time, then the pair that wastes least while there are too many.
 std::vector<Irect> merge_damage(std::vector<Irect> rects, const Irect& frame) {
   std::vector<Irect> out;
   for (const auto& r : rects) {
@@ -87,21 +87,39 @@ std::vector<Irect> merge_damage(std::vector<Irect> rects, const Irect& frame) {
     for (const auto& r : out) all = raster::unite(all, r);
     return {all};
   }
+  const auto waste = [&](std::size_t i, std::size_t j) {
+    return raster::unite(out[i], out[j]).area() - out[i].area() - out[j].area();
+  };
+  const auto meet = [&](std::size_t i, std::size_t j) {
+    return waste(i, j) == 0 || !raster::intersect(out[i], out[j]).empty();
+  };
+  const auto merge = [&](std::size_t i, std::size_t j) {
+    out[i] = raster::unite(out[i], out[j]);
+    out.erase(out.begin() + static_cast<std::ptrdiff_t>(j));
+  };
+  // After a merge into `changed`, the pairs of the rows before it are known apart but for
+  // their pair with it: the next pair to merge is the first of those that meets, else the
+  // first from its row on (a damage of dozens of rectangles, such as a panel's keys moving,
+  // is not searched again from the start at each merge).
+  std::size_t changed = 0;
   while (out.size() > 1) {
-    // The first overlapping pair, or else the pair whose union wastes least.
     std::size_t bi = 0, bj = 0;
-    long long best = -1;
-    bool overlap = false;
-    for (std::size_t i = 0; i < out.size() && !overlap; ++i) {
-      for (std::size_t j = i + 1; j < out.size() && !overlap; ++j) {
-        const long long waste = raster::unite(out[i], out[j]).area() - out[i].area() - out[j].area();
-        overlap = waste == 0 || !raster::intersect(out[i], out[j]).empty();
-        if (overlap || best < 0 || waste < best) bi = i, bj = j, best = waste;
-      }
+    bool found = false;
+    for (std::size_t k = 0; k < changed && !found; ++k)
+      if (meet(k, changed)) bi = k, bj = changed, found = true;
+    for (std::size_t i = changed; i < out.size() && !found; ++i)
+      for (std::size_t j = i + 1; j < out.size() && !found; ++j)
+        if (meet(i, j)) bi = i, bj = j, found = true;
+    if (!found) {
+      if (out.size() <= max_damage_rects) break;
+      // None meets: the pair whose union wastes least, the first of equals.
+      long long best = -1;
+      for (std::size_t i = 0; i < out.size(); ++i)
+        for (std::size_t j = i + 1; j < out.size(); ++j)
+          if (const long long w = waste(i, j); best < 0 || w < best) bi = i, bj = j, best = w;
     }
-    if (!overlap && out.size() <= max_damage_rects) break;
-    out[bi] = raster::unite(out[bi], out[bj]);
-    out.erase(out.begin() + static_cast<std::ptrdiff_t>(bj));
+    merge(bi, bj);
+    changed = bi;
   }
   if (static_cast<double>(area_of(out)) >= whole_frame_share * static_cast<double>(frame.area())) return {frame};
   return out;
