@@ -93,10 +93,6 @@ std::vector<Irect> merge_damage(std::vector<Irect> rects, const Irect& frame) {
   const auto meet = [&](std::size_t i, std::size_t j) {
     return waste(i, j) == 0 || !raster::intersect(out[i], out[j]).empty();
   };
-  const auto merge = [&](std::size_t i, std::size_t j) {
-    out[i] = raster::unite(out[i], out[j]);
-    out.erase(out.begin() + static_cast<std::ptrdiff_t>(j));
-  };
   // After a merge into `changed`, the pairs of the rows before it are known apart but for
   // their pair with it: the next pair to merge is the first of those that meets, else the
   // first from its row on (a damage of dozens of rectangles, such as a panel's keys moving,
@@ -118,7 +114,8 @@ std::vector<Irect> merge_damage(std::vector<Irect> rects, const Irect& frame) {
         for (std::size_t j = i + 1; j < out.size(); ++j)
           if (const long long w = waste(i, j); best < 0 || w < best) bi = i, bj = j, best = w;
     }
-    merge(bi, bj);
+    out[bi] = raster::unite(out[bi], out[bj]);
+    out.erase(out.begin() + static_cast<std::ptrdiff_t>(bj));
     changed = bi;
   }
   if (static_cast<double>(area_of(out)) >= whole_frame_share * static_cast<double>(frame.area())) return {frame};
