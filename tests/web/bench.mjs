@@ -1,7 +1,11 @@
 // The web build's benchmark (figures, not a test): the site's sizes, the first frame from
 // navigation, and the page's own frame work (the animation frame callbacks' durations, as
 // the page measures them) through the list slide and the keypad rising, on the phone
-// profile at the normal CPU and slowed 4x by Chromium's emulation.
+// profile at the normal CPU and slowed 4x by Chromium's emulation. Beside them, the same
+// figures of a floor page that runs no app (tests/web/floor): its first frame puts one opaque
+// frame, its animation frames put new pixels over the keypad panel's area on a canvas with
+// alpha; on a shared machine whose speed moves by the hour the app's figures are read against
+// the floor's of the same run.
 //
 //   node tests/web/bench.mjs [SITE_DIR] [--runs N] [--first-frame] [--second-start]
 //   (--first-frame: no animations; --second-start: also a second start of the installed app)
@@ -141,6 +145,29 @@ function report(what, rate, all) {
               `to the canvas: median ${ms(median(present))}, worst ${ms(Math.max(...present))})`);
 }
 
+// The floor page's figures: `runs` fresh loads, each timed to its first frame and then through
+// thirty frames putting 1000 rows on a canvas with alpha (about the keypad panel's area at
+// rest, which each frame of its rise draws and puts again on a level's canvas) and thirty
+// putting the whole screen's canvas (as the list slide's frames do). The first frame of each is left out, a cost of the canvas's first use (its own
+// pixels made).
+async function floor(browser, site, rate) {
+  const first = [], panel = [], screen = [];
+  for (let i = 0; i < runs; ++i) {
+    const { context, page } = await phonePage(browser);
+    await throttled(page, rate);
+    await page.goto(site.url, { waitUntil: "load" });
+    await page.waitForFunction(() => window.floor && window.floor.firstFrameMs() !== null, { timeout: 60000 });
+    first.push(await page.evaluate(() => window.floor.firstFrameMs()));
+    panel.push(...(await page.evaluate(() => window.floor.run(31, 1000, true))).slice(1));
+    screen.push(...(await page.evaluate(() => window.floor.run(31, 1 << 16, false))).slice(1));
+    await context.close();
+  }
+  const frames = (work) => `median ${ms(median(work))}, worst ${ms(Math.max(...work))}`;
+  console.log(`floor (no app), CPU x${rate}: first frame from navigation ${frames(first)} (${runs} fresh loads); ` +
+              `new pixels put each frame, 1000 rows on a canvas with alpha: ${frames(panel)}, the whole screen: ` +
+              `${frames(screen)} (${panel.length} frames each)`);
+}
+
 async function animations(browser, site, rate) {
   const slide = [];
   const keypad = [];
@@ -168,9 +195,11 @@ async function animations(browser, site, rate) {
 
 sizes();
 const site = await serve(siteDir);
+const floorSite = await serve(join(here, "floor"));
 const chromium = await launch();
 try {
   for (const rate of [1, 4]) {
+    await floor(chromium.browser, floorSite, rate);
     await firstFrame(chromium.browser, site, rate);
     if (args.includes("--second-start")) await repeatStart(chromium.browser, site, rate);
     if (!args.includes("--first-frame")) await animations(chromium.browser, site, rate);
@@ -178,4 +207,5 @@ try {
 } finally {
   await chromium.close();
   await site.close();
+  await floorSite.close();
 }
