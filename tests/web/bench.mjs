@@ -4,8 +4,8 @@
 // profile at the normal CPU and slowed 4x by Chromium's emulation. Beside them, the same
 // figures of a floor page that runs no app (tests/web/floor): its first frame puts one opaque
 // frame, its animation frames put new pixels over the keypad panel's area on a canvas with
-// alpha; on a shared machine whose speed moves by the hour the app's figures are read against
-// the floor's of the same run.
+// alpha and over the whole screen; on a shared machine whose speed moves by the hour the
+// app's figures are read against the floor's of the same run.
 //
 //   node tests/web/bench.mjs [SITE_DIR] [--runs N] [--first-frame] [--second-start]
 //   (--first-frame: no animations; --second-start: also a second start of the installed app)
@@ -148,8 +148,8 @@ function report(what, rate, all) {
 // The floor page's figures: `runs` fresh loads, each timed to its first frame and then through
 // thirty frames putting 1000 rows on a canvas with alpha (about the keypad panel's area at
 // rest, which each frame of its rise draws and puts again on a level's canvas) and thirty
-// putting the whole screen's canvas (as the list slide's frames do). The first frame of each is left out, a cost of the canvas's first use (its own
-// pixels made).
+// putting the whole screen's canvas (the most a list slide frame puts). The first frame of each
+// is left out, a cost of the canvas's first use (its own pixels made).
 async function floor(browser, site, rate) {
   const first = [], panel = [], screen = [];
   for (let i = 0; i < runs; ++i) {
