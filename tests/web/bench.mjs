@@ -28,6 +28,9 @@ const siteDir = resolve(args.find((a, i) => !a.startsWith("--") && (runsAt < 0 |
 const kib = (n) => (n / 1024).toFixed(0) + " KiB";
 const mb = (n) => (n / 1e6).toFixed(2) + " MB";
 const ms = (n) => n.toFixed(1) + " ms";
+// The targets, judged as scripts/bench.sh judges the desktop's: the whole first load
+// compressed, and at CPU x4 the first frame (the median load) and the animations' frames.
+const verdict = (holds) => (holds ? "MET" : "MISSED");
 const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
   return s.length ? (s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2) : NaN;
@@ -60,7 +63,7 @@ function sizes() {
     console.log(`size ${r.file}: ${kib(r.raw)} (gzip ${kib(r.gz)}, brotli ${kib(r.br)})`);
   }
   console.log(`size whole site (${files.length} files, all of which the first load fetches): ${mb(raw)} ` +
-              `(gzip ${mb(gz)}, brotli ${mb(br)})`);
+              `(gzip ${mb(gz)}, brotli ${mb(br)}; target brotli <= 1.50 MB) ${verdict(br <= 1.5e6)}`);
 }
 
 async function throttled(page, rate) {
@@ -98,7 +101,8 @@ async function firstFrame(browser, site, rate) {
               `worst ${ms(Math.max(...of("firstFrameMs")))} (${runs} fresh loads; median module compiled and ` +
               `files loaded at ${ms(median(of("runtimeMs")))}, app built at ${ms(median(of("startedMs")))}, ` +
               `images decoded by the browser at ${decodedAt(figures)}, ` +
-              `the first frame's own drawing ${ms(median(figures.map((f) => f.drawWork[0])))})`);
+              `the first frame's own drawing ${ms(median(figures.map((f) => f.drawWork[0])))})` +
+              (rate === 4 ? ` (target median <= 300 ms) ${verdict(median(of("firstFrameMs")) <= 300)}` : ""));
 }
 
 // A second start of the installed app: the first load of each run installs the service
@@ -142,7 +146,9 @@ function report(what, rate, all) {
   const present = all.flatMap((r) => r.present);
   console.log(`${what}, CPU x${rate}: ${flat.length} frames over ${all.length} runs, median ${ms(median(flat))}, ` +
               `worst ${ms(Math.max(...flat))} (drawing: median ${ms(median(draw))}, worst ${ms(Math.max(...draw))}; ` +
-              `to the canvas: median ${ms(median(present))}, worst ${ms(Math.max(...present))})`);
+              `to the canvas: median ${ms(median(present))}, worst ${ms(Math.max(...present))})` +
+              (rate === 4 ? ` (target median <= 8 ms, worst <= 16.7 ms) ${verdict(median(flat) <= 8 && Math.max(...flat) <= 16.7)}`
+                          : ""));
 }
 
 // The floor page's figures: `runs` fresh loads, each timed to its first frame and then through
