@@ -168,10 +168,10 @@ async function floor(browser, site, rate) {
     screen.push(...(await page.evaluate(() => window.floor.run(31, 1 << 16, false))).slice(1));
     await context.close();
   }
-  const frames = (work) => `median ${ms(median(work))}, worst ${ms(Math.max(...work))}`;
-  console.log(`floor (no app), CPU x${rate}: first frame from navigation ${frames(first)} (${runs} fresh loads); ` +
-              `new pixels put each frame, 1000 rows on a canvas with alpha: ${frames(panel)}, the whole screen: ` +
-              `${frames(screen)} (${panel.length} frames each)`);
+  const spread = (times) => `median ${ms(median(times))}, worst ${ms(Math.max(...times))}`;
+  console.log(`floor (no app), CPU x${rate}: first frame from navigation ${spread(first)} (${runs} fresh loads); ` +
+              `new pixels put each frame, 1000 rows on a canvas with alpha: ${spread(panel)}, the whole screen: ` +
+              `${spread(screen)} (${panel.length} frames each)`);
 }
 
 async function animations(browser, site, rate) {
